@@ -1,0 +1,39 @@
+// The sysop's screen: text video memory, the BIOS cursor and keyboard, pop-up windows.
+// Rows and columns count from 1, row first.
+#pragma once
+#include <cstdint>
+
+extern uint16_t screen_segment;
+extern int16_t direct_write;
+
+void screen_init();
+void screen_fill(int top, int left, int bottom, int right, int character, int attribute);
+void screen_put_cell(int row, int column, int character, int attribute);
+void screen_save(int top, int left, int bottom, int right, uint8_t* buffer);
+void screen_restore(int top, int left, int bottom, int right, const uint8_t* buffer);
+void screen_move(int top, int left, int bottom, int right, int dest_top, int dest_left);
+void screen_put_text(int row, int column, const char* text);
+void screen_put_text_centred(int row, int column, const char* text);
+int screen_get_key();
+void cursor_goto(int row, int column);
+int cursor_row();
+int cursor_column();
+int cursor_is_visible();
+void cursor_hide();
+void cursor_show();
+void cursor_set_shape(int start_line, int end_line);
+int screen_is_colour();
+int local_tty_putc(int ch);
+void screen_draw_box(int top, int left, int bottom, int right, int style, int attribute);
+void window_paint(int top, int left, int bottom, int right, int attribute, int style);
+
+struct Window {
+    int16_t top, left, bottom, right;
+    int16_t attribute;
+    int16_t style;
+    uint8_t* saved_cells;
+    int16_t cursor_row, cursor_column;
+    int16_t cursor_visible;
+};
+Window* window_open(int top, int left, int bottom, int right, int attribute, int style = 0);
+Window* window_close(Window* window);

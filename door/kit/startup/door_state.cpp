@@ -1,0 +1,3 @@
+#include "door/kit/startup/door_state.h"
+
+DoorState door_state;

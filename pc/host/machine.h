@@ -1,0 +1,93 @@
+// The stand-in PC's own controls: power-on from settings, and what tests look at and drive.
+// Only pc/host, the program start-up and tests use this header; the door kit never does.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc::host {
+
+enum class LineKind { None, Stdio, Descriptor, Memory };
+enum class ConsoleKind { Terminal, None };
+enum class ClockKind { Real, Virtual };
+enum class Adapter { Vga, Ega, Cga, Mono };
+// Which multitasking host the machine claims to be.
+enum class Multitasker { Windows, None, DesqView, Os2Box20, Os2Box30 };
+
+struct LineConfig {
+    LineKind kind = LineKind::None;
+    int descriptor = -1;  // LineKind::Descriptor
+};
+
+struct Config {
+    LineConfig com[4];                 // COM1..COM4
+    bool fossil = false;               // FOSSIL on INT 14h over the same lines
+    std::string drive_root[26];        // host directory of each drive letter; "" = no drive
+    int current_drive = 2;             // C:
+    std::string current_directory;     // DOS form without drive ("" = root); see parse_config
+    ConsoleKind console = ConsoleKind::Terminal;
+    ClockKind clock = ClockKind::Real;
+    // Virtual clock start, local date and time.
+    int year = 2026, month = 12, day = 22, hour = 12, minute = 0, second = 0;
+    Adapter adapter = Adapter::Vga;
+    Multitasker multitasker = Multitasker::Windows;
+    std::string command_interpreter;   // host program run for COMMAND.COM ("" = $SHELL or /bin/sh)
+};
+
+// A config for tests: headless console, virtual clock, C: at host_root (current directory its
+// root), nothing bound to the COM ports.
+Config test_config(const std::string& host_root);
+
+// Reads the QUILLO_* variables of the environment over the defaults (C: = "/", current
+// directory = the host's working directory). On a bad value returns false and sets error to
+// one line naming the variable and what is wrong.
+bool parse_config(char** environment, Config& config, std::string& error);
+
+// Resets and starts the whole machine: memory, vector table, BIOS data area, devices, clock,
+// keyboard, lines, files, console. May be called again to start afresh (tests do).
+void power_on(const Config& config);
+// Gives the terminal back and closes host lines. Safe to call more than once.
+void power_off();
+
+// ---- Inspection and driving, for tests ----
+
+// Video memory of page 0, rows and columns from 1.
+uint8_t video_char(int row, int column);
+uint8_t video_attribute(int row, int column);
+std::string video_row(int row);    // the 80 characters of a row, code page 437 bytes
+int cursor_row();                  // BIOS cursor of page 0, from 1
+int cursor_column();
+bool cursor_visible();
+
+// Keyboard: a BIOS key code (scan code << 8 | character), as INT 16h function 00h returns it.
+void press_key(uint16_t bios_code);
+void type_text(std::string_view text);   // printable ASCII, Enter for '\r' or '\n', Backspace for '\b'
+std::size_t keys_queued();
+
+// What the program wrote to its console (standard output) while headless, and its input.
+std::string console_output();            // everything written since power-on
+void clear_console_output();
+void console_input(std::string_view text);  // queued for console_read_line
+void console_input_end();                // standard input ends after what is queued
+
+// An in-memory line bound to a COM port (LineKind::Memory): the caller's end of it.
+struct MemoryLine {
+    void send(std::string_view bytes);   // from the caller to the door
+    std::string take_received();          // what the door sent since the last call
+    void set_carrier(bool present);
+    void set_cts(bool ready);
+    bool dtr() const;
+    bool rts() const;
+};
+MemoryLine memory_line(int com);         // 1..4
+
+// The machine clock.
+uint64_t clock_ms();                     // milliseconds since power-on
+void advance_clock_ms(uint64_t ms);      // virtual clock only
+
+// Device registers, read without side effects.
+uint8_t pic_mask(int controller);        // 0 master, 1 slave
+uint8_t pic_in_service(int controller);
+uint8_t uart_register(int com, int offset);  // as the program would read it, side-effect free
+
+}  // namespace pc::host
