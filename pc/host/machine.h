@@ -72,6 +72,7 @@ void console_input_end();                // standard input ends after what is qu
 
 // An in-memory line bound to a COM port (LineKind::Memory): the caller's end of it.
 struct MemoryLine {
+    int com = 1;                         // 1..4
     void send(std::string_view bytes);   // from the caller to the door
     std::string take_received();          // what the door sent since the last call
     void set_carrier(bool present);
