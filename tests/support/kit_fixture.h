@@ -13,7 +13,7 @@
 #include "pc/host/machine.h"
 
 // Resets the kit's own static state (parser, screen, serial, multitasker) to program start.
-// Defined by the console kit next to the state it resets; a weak no-op until then.
+// Defined in door/kit/console/kit_reset.cpp.
 void door_kit_reset_for_tests();
 
 class KitTest : public ::testing::Test {
