@@ -6,6 +6,13 @@
 extern uint16_t screen_segment;
 extern int16_t direct_write;
 
+// The cursor's start and end scan lines as the BIOS had them at the first hide or show;
+// both -1 until then.
+struct CursorShape {
+    int16_t start, end;
+};
+extern CursorShape cursor_shape;
+
 void screen_init();
 void screen_fill(int top, int left, int bottom, int right, int character, int attribute);
 void screen_put_cell(int row, int column, int character, int attribute);

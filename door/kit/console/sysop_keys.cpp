@@ -1,0 +1,48 @@
+// The sysop's keys on the local keyboard: time, quit, help, DOS shell.
+#include <cstdlib>
+
+#include "door/kit/console/screen.h"
+#include "door/kit/console/status_line.h"
+#include "door/kit/startup/door_state.h"
+
+namespace {
+
+enum SysopKey : int {
+    ALT_D = 256 + 0x20,
+    F6 = 256 + 0x40,
+    F7 = 256 + 0x41,
+    F9 = 256 + 0x43,
+    HOME = 256 + 0x47,
+};
+
+constexpr int TIME_STEP = 5;
+
+}  // namespace
+
+// 0 when the key was the sysop's and has been carried out, else the key for the caller.
+// F10 (chat) is handed on like any other extended key until chat exists.
+int door_sysop_key() {
+    const int key = screen_get_key();
+    if (key < 256) return key;
+    switch (key) {
+        case ALT_D:
+            door_dos_shell();
+            return 0;
+        case F6:
+            door_state.time_left = static_cast<int16_t>(door_state.time_left - TIME_STEP);
+            door_status_line();
+            return 0;
+        case F7:
+            door_state.time_left = static_cast<int16_t>(door_state.time_left + TIME_STEP);
+            door_status_line();
+            return 0;
+        case F9:
+            std::exit(0);
+        case HOME:
+            door_state.status_help_shown = door_state.status_help_shown ? 0 : 1;
+            door_status_line();
+            return 0;
+        default:
+            return key;
+    }
+}
