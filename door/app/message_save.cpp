@@ -1,0 +1,50 @@
+#include "door/app/message_save.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "door/app/copy_file.h"
+#include "door/app/message_file.h"
+#include "pc/dos.h"
+
+namespace {
+
+// "qnew" and at most four digits, then ".tmp": a DOS name, in the directory of quillo.dat.
+constexpr int kLastNumber = 9999;
+
+std::FILE* create_beside(char* path, std::size_t size) {
+    for (int number = 1; number <= kLastNumber; ++number) {
+        std::snprintf(path, size, "qnew%d.tmp", number);
+        errno = 0;
+        if (std::FILE* file = pc::fopen(path, "wbx")) return file;
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+int error_or(int fallback) { return errno != 0 ? errno : fallback; }
+
+}  // namespace
+
+int save_message(const char* source) {
+    std::FILE* in = pc::fopen(source, "rb");
+    if (in == nullptr) return error_or(ENOENT);
+    char new_path[16];
+    std::FILE* out = create_beside(new_path, sizeof new_path);
+    if (out == nullptr) {
+        int error = error_or(EACCES);
+        std::fclose(in);
+        return error;
+    }
+
+    int result = copy_open_file(in, out);
+    std::fclose(in);
+    errno = 0;
+    if (result == 0 && std::fflush(out) != 0) result = error_or(EIO);
+    if (result == 0) result = pc::commit(out);
+    errno = 0;
+    if (std::fclose(out) != 0 && result == 0) result = error_or(EIO);
+    if (result == 0) result = pc::rename(new_path, MESSAGE_FILE);
+    if (result != 0) pc::remove(new_path);
+    return result;
+}

@@ -1,0 +1,82 @@
+#include "door/kit/startup/door_init.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "door/kit/console/door_output.h"
+#include "door/kit/console/screen.h"
+#include "door/kit/console/status_line.h"
+#include "door/kit/serial/door_time.h"
+#include "door/kit/serial/multitasker.h"
+#include "door/kit/serial/serial_port.h"
+#include "door/kit/startup/config_file.h"
+#include "door/kit/startup/door_state.h"
+#include "door/kit/startup/startup_error.h"
+
+namespace {
+
+// The second argument as a decimal number: blanks skipped, stops at the first non-digit, so
+// "LOCAL" is 0. strtol saturates, so a huge number is still out of range and not wrapped into it.
+long irq_argument(const char* text) {
+    return std::strtol(text, nullptr, 10);
+}
+
+void clear_local_screen() {
+    screen_fill(1, 1, 25, 80, ' ', 7);
+    cursor_goto(1, 1);
+}
+
+}  // namespace
+
+void door_init(int16_t argc, char** argv) {
+    door_state.arg_count = argc;
+    door_state.arg_vector = argv;
+
+    probe_multitasker();
+    screen_init();
+    door_read_config();
+
+    door_store_text(door_state.user_first_name, door_state.user_name);
+    if (char* space = std::strchr(door_state.user_first_name, ' ')) *space = '\0';
+
+    com_detect_fossil();
+    if (!door_state.fossil_present && argc > 2) {
+        long irq = irq_argument(argv[2]);
+        if (irq < 0 || irq > 15) door_startup_failure("ERROR: Invalid Nonstandard IRQ!", "");
+        door_state.irq_override = static_cast<int16_t>(irq);
+    }
+
+    com_open(door_state.com_port);
+    if (door_state.port_open) {
+        int32_t speed = door_state.locked_speed != 0 ? door_state.locked_speed
+                                                      : door_state.connect_speed;
+        com_configure(speed, 8, 0, 1);
+    } else if (door_state.connect_speed != 0) {
+        // A drop file that gives a speed but no port we can open (COM0 and the like is how
+        // several boards write a local logon): nobody can be reached on a line, so the visit
+        // is a local one and no port operation ever touches hardware that was not opened.
+        door_state.connect_speed = 0;
+    }
+
+    std::atexit(door_exit_handler);
+
+    TimeOfDay now;
+    door_time_of_day(&now);
+    door_state.entry_hour = now.hour;
+    door_state.entry_minute = now.minute;
+    door_state.entry_second = now.second;
+
+    clear_local_screen();
+    door_status_line();
+}
+
+void door_exit_handler() {
+    if (door_state.connect_speed == 0 || com_carrier()) {
+        door_set_colour(11, 0);
+        door_printf("\n%62s\n%47s\n\n", "", "");
+    }
+    door_set_colour(7, 0);
+    door_delay_ms(1000);
+    com_close();
+    clear_local_screen();
+}
