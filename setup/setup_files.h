@@ -1,0 +1,44 @@
+// The files nrvsetup writes: the door's configuration file and the file that starts the door
+// (a DOS batch file, or a shell script on this system), and the delete of the message file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The door's configuration file: keyword, drop-file directory, board, sysop, locked rate.
+struct DoorConfig {
+    std::string keyword;
+    std::string drop_file_dir;
+    std::string bbs_name;
+    std::string sysop_name;
+    std::string locked_rate;
+};
+
+// What starts the door from the board.
+struct StartFile {
+    std::string program_dir;
+    std::string program_file;
+    std::string config_file;
+    std::string bbs_dir;
+};
+
+// Five lines as the door reads them, each ended by CR LF.
+std::string door_config_text(const DoorConfig& config);
+
+// A name ending in ".bat", in any case: the DOS batch file. Anything else gets a shell script.
+bool is_batch_file_name(std::string_view path);
+// The four lines of the DOS batch file, CR LF.
+std::string batch_file_text(const StartFile& start);
+// The same steps for /bin/sh, each value quoted so that spaces and quotes in paths stay text.
+// Lines end in LF alone: a CR would become part of every command.
+std::string shell_script_text(const StartFile& start);
+
+// Replaces the file at `path` whole: the text is written beside it and renamed into place, so
+// a failure leaves the old file (or none) and never a half-written one. Returns "" on success,
+// else the system's reason. A new file gets read and write permission (and execute when
+// `executable`), less the umask; a file that exists keeps its permission.
+std::string replace_file(const std::string& path, std::string_view text, bool executable);
+
+enum class DeleteResult { deleted, missing, failed };
+// Deletes a file; on failure `reason` holds the system's reason.
+DeleteResult delete_file(const std::string& path, std::string& reason);

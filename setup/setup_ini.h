@@ -1,0 +1,28 @@
+// nrvsetup.ini, the settings that make nrvsetup the setup program of one door: five lines, the
+// header "[NRV Setup INI]", a title, the door's configuration file, program and message file.
+#pragma once
+
+#include <string>
+
+struct SetupIni {
+    std::string ini_title;
+    std::string ini_config_file;
+    std::string ini_program_file;
+    std::string ini_data_file;
+};
+
+// The settings of this run, filled by read_setup_ini.
+extern SetupIni setup_ini;
+
+enum class SetupIniStatus {
+    ok,
+    missing,  // no such file
+    corrupt,  // unreadable, wrong header, fewer than five lines or a line over 79 characters
+};
+
+constexpr const char* setup_ini_name = "nrvsetup.ini";
+constexpr const char* setup_ini_header = "[NRV Setup INI]";
+constexpr std::size_t setup_ini_line_limit = 79;
+
+// Reads a settings file into `out`; `out` is changed only when the file is good.
+SetupIniStatus load_setup_ini(const std::string& path, SetupIni& out);

@@ -1,0 +1,100 @@
+// The built nrvsetup on a pseudo-terminal, as a sysop would run it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/pty_screen.h"
+
+namespace {
+
+using test_support::PtyOptions;
+using test_support::PtyScreen;
+
+class NrvsetupProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nrvsetup-pty-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir = made;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    PtyOptions options() const {
+        return PtyOptions{.program = NRVSETUP_PROGRAM,
+                          .args = {},
+                          .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+                          .cwd = dir};
+    }
+    std::string read_file(const std::string& name) const {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir;
+};
+
+TEST_F(NrvsetupProgram, MenuSetupWithTypedAnswersAndQuit) {
+    std::filesystem::copy_file(NRVSETUP_BUILT_INI, dir + "/nrvsetup.ini");
+    PtyScreen screen(options());
+    ASSERT_TRUE(screen.started()) << screen.error();
+
+    ASSERT_TRUE(screen.wait_for_text("Quality Software for the future!")) << screen.text();
+    EXPECT_NE(screen.row(4).find("\u2219"), std::string::npos) << screen.row(4);
+    ASSERT_TRUE(screen.wait_for_row_text(24, "Press any key to continue..."));
+    screen.send(" ");
+
+    ASSERT_TRUE(screen.wait_for_row_text(9, "Choice [S,R,C,Q]")) << screen.text();
+    EXPECT_EQ(screen.row(1), "Norvale All-Purpose Setup Utility");
+    EXPECT_EQ(screen.cell(2, 1), "\u2500");
+    EXPECT_EQ(screen.row(3), "(S) Setup Program");
+    EXPECT_EQ(screen.row(6), "(Q) Quit");
+    EXPECT_EQ(screen.foreground(3, 1), 6);    // cyan
+    EXPECT_EQ(screen.foreground(3, 2), 15);   // bright white
+    EXPECT_EQ(screen.foreground(2, 1), 14);   // light cyan (terminal colour 14)
+
+    screen.send("s");
+    ASSERT_TRUE(screen.wait_for_row_text(13, "What is the name of the BBS?")) << screen.text();
+    EXPECT_EQ(screen.row(11), "Quillo 1.0");
+    screen.send("Night Owx\x7fl BBS\r");
+    ASSERT_TRUE(screen.wait_for_text("What is the name of the SysOp?")) << screen.text();
+    EXPECT_NE(screen.text().find("What is the name of the BBS?  Night Owl BBS"), std::string::npos);
+    screen.send("Ann Caf\u00e9\r");
+    ASSERT_TRUE(screen.wait_for_text("What is the locked COM port rate?"));
+    screen.send("38400\r");
+    ASSERT_TRUE(screen.wait_for_row_text(25, "7. PCBoard")) << screen.text();
+    EXPECT_EQ(screen.cursor(), std::make_pair(18, 36));
+    screen.send("x3");
+    ASSERT_TRUE(screen.wait_for_text("Where is the dropfile located")) << screen.text();
+    EXPECT_EQ(screen.row(16), "What dropfile do you want to use?  3");
+    screen.send("/srv/bbs/node1/\r");
+
+    // The menu drawn anew: the choice line stands alone again.
+    ASSERT_TRUE(screen.wait_until([&] { return screen.row(9) == "Choice [S,R,C,Q]"; }))
+        << screen.text();
+    EXPECT_EQ(screen.row(11), "");
+    EXPECT_EQ(read_file("quillo.cfg"),
+              "WWIV\r\n/srv/bbs/node1/\r\nNight Owl BBS\r\nAnn Caf\x82\r\n38400\r\n");
+
+    screen.send("q");
+    EXPECT_EQ(screen.wait_exit(), 0);
+    // The last screen stays readable on the terminal.
+    EXPECT_NE(screen.text().find("Choice [S,R,C,Q] Quit"), std::string::npos) << screen.text();
+}
+
+TEST_F(NrvsetupProgram, MissingIniShowsS1001AndEndsAfterAKey) {
+    PtyScreen screen(options());
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_text("Press any key to continue...")) << screen.text();
+    EXPECT_EQ(screen.row(2), "Error #S1001 - Setup INI File Missing or Corrupt!");
+    EXPECT_EQ(screen.foreground(2, 1), 1);  // red
+    screen.send("\r");
+    EXPECT_EQ(screen.wait_exit(), 0);
+    EXPECT_NE(screen.text().find("Please report to Norvale"), std::string::npos) << screen.text();
+}
+
+}  // namespace

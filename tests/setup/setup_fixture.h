@@ -1,0 +1,78 @@
+// nrvsetup's screens on the in-memory console, with keys from a script, in a scratch directory
+// that is the current directory for the test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "setup/console.h"
+#include "setup/setup_ini.h"
+
+// Keys typed in advance; when they run out the program is told the keyboard is gone, so a test
+// that expects more keys than it gave fails instead of hanging.
+class ScriptedKeys : public ConsoleDevice {
+public:
+    void type(const std::string& keys) {
+        for (char c : keys) pending.push_back(static_cast<unsigned char>(c) == '\n' ? 13 : static_cast<unsigned char>(c));
+    }
+    // The screen as it stood when each key was asked for.
+    void show(const ScreenModel& screen) override { screens.push_back(screen); }
+    int read_key() override {
+        if (pending.empty()) return no_more_keys;
+        int key = pending.front();
+        pending.pop_front();
+        return key;
+    }
+    std::deque<int> pending;
+    std::vector<ScreenModel> screens;
+};
+
+class SetupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nrvsetup-test-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir = made;
+        old_dir = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        console_reset();
+        console_attach(&keys);
+        setup_ini = SetupIni{"Quillo 1.0", "quillo.cfg", "quillo", "quillo.dat"};
+    }
+    void TearDown() override {
+        console_attach(nullptr);
+        std::filesystem::current_path(old_dir);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    const ScreenModel& screen() const { return console_screen(); }
+    std::string row(int number) const { return screen().row_text(number); }
+    std::string screen_text() const {
+        std::string out;
+        for (int r = 1; r <= ScreenModel::rows; ++r) out += row(r) + "\n";
+        return out;
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write_file(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(path(name), std::ios::binary);
+        out << bytes;
+    }
+    std::string read_file(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    ScriptedKeys keys;
+    std::string dir;
+    std::filesystem::path old_dir;
+};

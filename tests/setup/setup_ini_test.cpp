@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <sys/stat.h>
+
+#include "setup/setup_ini.h"
+#include "setup/setup_screens.h"
+#include "tests/setup/setup_fixture.h"
+
+namespace {
+
+class SetupIniTest : public SetupTest {};
+
+constexpr const char* good_ini = "[NRV Setup INI]\r\nQuillo 1.0\r\nquillo.cfg\r\nquillo\r\nquillo.dat\r\n";
+
+TEST_F(SetupIniTest, ReadsTheFourValues) {
+    write_file("nrvsetup.ini", good_ini);
+    SetupIni ini;
+    ASSERT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::ok);
+    EXPECT_EQ(ini.ini_title, "Quillo 1.0");
+    EXPECT_EQ(ini.ini_config_file, "quillo.cfg");
+    EXPECT_EQ(ini.ini_program_file, "quillo");
+    EXPECT_EQ(ini.ini_data_file, "quillo.dat");
+}
+
+TEST_F(SetupIniTest, TakesUnixLineEndsALastLineWithoutOneAndTheLongestLine) {
+    std::string longest(79, 't');
+    write_file("nrvsetup.ini", "[NRV Setup INI]\n" + longest + "\nq.cfg\r\nq\nq.dat");
+    SetupIni ini;
+    ASSERT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::ok);
+    EXPECT_EQ(ini.ini_title, longest);
+    EXPECT_EQ(ini.ini_data_file, "q.dat");
+}
+
+TEST_F(SetupIniTest, TheShippedFileIsBesideTheBuiltProgram) {
+    SetupIni ini;
+    ASSERT_EQ(load_setup_ini(NRVSETUP_BUILT_INI, ini), SetupIniStatus::ok);
+    EXPECT_EQ(ini.ini_title, "Quillo 1.0");
+    EXPECT_EQ(ini.ini_config_file, "quillo.cfg");
+    EXPECT_EQ(ini.ini_program_file, "quillo");
+    EXPECT_EQ(ini.ini_data_file, "quillo.dat");
+    std::ifstream in(NRVSETUP_BUILT_INI, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes, good_ini);
+}
+
+struct CorruptCase {
+    const char* what;
+    std::string bytes;
+};
+
+class SetupIniCorrupt : public SetupTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(SetupIniCorrupt, IsErrorS1002) {
+    write_file("nrvsetup.ini", GetParam().bytes);
+    SetupIni ini{"kept", "kept", "kept", "kept"};
+    EXPECT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::corrupt) << GetParam().what;
+    EXPECT_EQ(ini.ini_title, "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SetupIniCorrupt,
+    ::testing::Values(
+        CorruptCase{"empty", ""},
+        CorruptCase{"header followed by a blank", "[NRV Setup INI] \r\nT\r\nc\r\np\r\nd\r\n"},
+        CorruptCase{"header in other case", "[NRV SETUP INI]\r\nT\r\nc\r\np\r\nd\r\n"},
+        CorruptCase{"four lines", "[NRV Setup INI]\r\nT\r\nc\r\np\r\n"},
+        CorruptCase{"a line over 79", "[NRV Setup INI]\r\n" + std::string(80, 't') + "\r\nc\r\np\r\nd\r\n"},
+        CorruptCase{"Ctrl-Z before the last line", "[NRV Setup INI]\r\nT\r\nc\r\np\r\n\x1A" "d\r\n"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+// The screens of both errors, through the program's entry.
+class SetupIniScreens : public SetupTest {
+protected:
+    void expect_error_screen(const char* number) {
+        keys.type(" ");
+        EXPECT_EQ(run_nrvsetup(), 0);
+        EXPECT_TRUE(keys.pending.empty()) << "waits for one key";
+        EXPECT_EQ(row(1), "");
+        EXPECT_EQ(row(2), std::string("Error #") + number + " - Setup INI File Missing or Corrupt!");
+        EXPECT_EQ(screen().cell(2, 1).colour, 4);
+        EXPECT_EQ(row(3), "Please report to Norvale");
+        EXPECT_EQ(screen().cell(3, 1).colour, 12);
+        EXPECT_EQ(row(4), "Press any key to continue...");
+        EXPECT_EQ(screen().cell(4, 1).colour, 3);
+        EXPECT_EQ(screen().cell(4, 2).colour, 15);
+    }
+};
+
+TEST_F(SetupIniScreens, MissingFileIsS1001) { expect_error_screen("S1001"); }
+
+TEST_F(SetupIniScreens, WrongHeaderIsS1002) {
+    write_file("nrvsetup.ini", "[NRV Setup INI ]\r\nT\r\nc\r\np\r\nd\r\n");
+    expect_error_screen("S1002");
+}
+
+TEST_F(SetupIniScreens, UnreadableFileIsS1002) {
+    std::filesystem::create_directory(path("nrvsetup.ini"));  // even root cannot read a folder
+    expect_error_screen("S1002");
+}
+
+}  // namespace
