@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +18,9 @@
 // that expects more keys than it gave fails instead of hanging.
 class ScriptedKeys : public ConsoleDevice {
 public:
+    // "\n" stands for Enter.
     void type(const std::string& keys) {
-        for (char c : keys) pending.push_back(static_cast<unsigned char>(c) == '\n' ? 13 : static_cast<unsigned char>(c));
+        for (char c : keys) pending.push_back(c == '\n' ? 13 : static_cast<unsigned char>(c));
     }
     // The screen as it stood when each key was asked for.
     void show(const ScreenModel& screen) override { screens.push_back(screen); }
