@@ -1,0 +1,221 @@
+// The current message: entry, save, abort and what a viewer sees.
+#include <string>
+
+#include "door/app/message_entry.h"
+#include "door/app/message_view.h"
+#include "pc/host/machine.h"
+#include "tests/door/app/app_test.h"
+
+namespace {
+
+const std::string kRule(80, '\xC4');
+
+}  // namespace
+
+class MessageTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        door_store_text(door_state.user_alias, "Ann Author");
+        ::unsetenv("TMP");
+    }
+
+    // Types the lines, each ended by Enter, into a fresh entry.
+    void enter(const std::string& lines) {
+        pc::host::type_text(lines);
+        enter_message();
+        EXPECT_EQ(pc::host::keys_queued(), 0u);
+    }
+
+    // Clears the screen and shows the message from row 1.
+    void view() {
+        screen_fill(1, 1, 25, 80, ' ', 7);
+        cursor_goto(1, 1);
+        show_current_message();
+    }
+
+    // Nothing of an entry is left: no temporary file, no half-written copy.
+    void expect_no_leftovers() {
+        for (const std::string& name : files_in())
+            EXPECT_TRUE(name == "quillo.dat") << "left behind: " << name;
+    }
+};
+
+TEST_F(MessageTest, SavedMessageIsStoredWithItsAuthorAndShownWithItsColours) {
+    enter("Hello |14world\n|B1second\n/S\n");
+
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\nHello |14world\r\n|B1second\r\n/S\r\n");
+    expect_no_leftovers();
+
+    view();
+    EXPECT_EQ(row_text(1), "Written by: Ann Author");
+    EXPECT_EQ(attribute(1, 1), 0x03);
+    EXPECT_EQ(attribute(1, 13), 0x0F);
+    EXPECT_EQ(row_text(2), kRule);
+    EXPECT_EQ(attribute(2, 1), 0x0B);
+    EXPECT_EQ(row_text(3), "Hello world");
+    EXPECT_EQ(attribute(3, 1), 0x0F);
+    EXPECT_EQ(attribute(3, 7), 0x0E);
+    EXPECT_EQ(row_text(4), "second");
+    EXPECT_EQ(attribute(4, 1), 0x1E);
+    EXPECT_EQ(row_text(5), kRule);
+    EXPECT_EQ(row_text(6), "");
+    EXPECT_EQ(cursor_row(), 6);
+}
+
+TEST_F(MessageTest, ANewMessageReplacesTheOldOneWhole) {
+    write_file("quillo.dat", "Old Author\r\nan old and rather longer message line\r\nmore\r\n/S\r\n");
+    enter("new\n/S\n");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\nnew\r\n/S\r\n");
+    expect_no_leftovers();
+}
+
+TEST_F(MessageTest, AbortLeavesTheMessageFileByteForByte) {
+    const std::string old = "Old Author\r\nkeep |12me\r\n/s\r\n";
+    write_file("quillo.dat", old);
+    enter("something new\n/A\n");
+    EXPECT_EQ(read_file("quillo.dat"), old);
+    expect_no_leftovers();
+
+    enter("again\n/a\n");
+    EXPECT_EQ(read_file("quillo.dat"), old);
+    expect_no_leftovers();
+}
+
+TEST_F(MessageTest, AbortWithoutAMessageFileCreatesNone) {
+    enter("/a\n");
+    EXPECT_FALSE(exists("quillo.dat"));
+    expect_no_leftovers();
+}
+
+TEST_F(MessageTest, LowerCaseSaveIsStoredAsTypedAndNotShown) {
+    enter("one\n/s\n");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\none\r\n/s\r\n");
+    view();
+    EXPECT_EQ(row_text(3), "one");
+    EXPECT_EQ(row_text(4), kRule);
+    EXPECT_EQ(row_text(5), "");
+}
+
+TEST_F(MessageTest, OnlyAWholeLineEndsTheEntry) {
+    enter(" /S\n/SS\n/A \n/S\n");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\n /S\r\n/SS\r\n/A \r\n/S\r\n");
+}
+
+TEST_F(MessageTest, EmptyMessageShowsTheAuthorAndTwoRules) {
+    enter("/S\n");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\n/S\r\n");
+    view();
+    EXPECT_EQ(row_text(1), "Written by: Ann Author");
+    EXPECT_EQ(row_text(2), kRule);
+    EXPECT_EQ(row_text(3), kRule);
+    EXPECT_EQ(row_text(4), "");
+}
+
+TEST_F(MessageTest, LongAliasIsCutTo40AndShownOnOneRow) {
+    const std::string alias = "A" + std::string(38, 'b') + "Z" + "-cut-off";
+    door_store_text(door_state.user_alias, alias.c_str());
+    enter("hi\n/S\n");
+    const std::string author = alias.substr(0, 40);
+    EXPECT_EQ(read_file("quillo.dat"), author + "\r\nhi\r\n/S\r\n");
+    view();
+    EXPECT_EQ(row_text(1), "Written by: " + author);
+    EXPECT_EQ(row_text(2), kRule);
+}
+
+TEST_F(MessageTest, A79CharacterLineIsStoredWholeAndShownOnOneRow) {
+    std::string line;
+    for (int i = 0; i < 79; ++i) line += static_cast<char>('!' + i);
+    enter(line + "\n/S\n");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\n" + line + "\r\n/S\r\n");
+    view();
+    EXPECT_EQ(row_text(3), line);
+    EXPECT_EQ(row_text(4), kRule);
+}
+
+TEST_F(MessageTest, NoMessageFile) {
+    view();
+    EXPECT_EQ(row_text(1), "There is no current message!");
+    EXPECT_EQ(attribute(1, 1), 0x0F);
+    EXPECT_EQ(cursor_row(), 2);
+    EXPECT_EQ(cursor_column(), 1);
+}
+
+TEST_F(MessageTest, ClearScreenInAMessageClearsTheViewersScreen) {
+    write_file("quillo.dat", "Ann\r\nbefore\r\n|CLafter\r\n/S\r\n");
+    view();
+    EXPECT_EQ(row_text(1), "after");
+    EXPECT_EQ(row_text(2), kRule);
+}
+
+TEST_F(MessageTest, EscapesAreDroppedFromSavedLines) {
+    pc::host::type_text("red");
+    pc::host::press_key(0x011B);   // Esc
+    pc::host::type_text("[2Jtext\n/S\n");
+    enter_message();
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\nred[2Jtext\r\n/S\r\n");
+}
+
+TEST_F(MessageTest, EscapesInTheMessageFileAreNotShown) {
+    write_file("quillo.dat", "Ann\x1b[5m\r\nline\x1b[2J\x1b[31m one\r\n/S\r\n");
+    view();
+    EXPECT_EQ(row_text(1), "Written by: Ann[5m");
+    EXPECT_EQ(row_text(3), "line[2J[31m one");
+    EXPECT_EQ(attribute(3, 1), 0x0F);   // no colour came through the escape
+}
+
+TEST_F(MessageTest, HelpScreenStringForString) {
+    enter("/A\n");
+    const std::vector<std::string> expected = {
+        "Enter a Pipe(|) and one of the following numbers to change the foreground",
+        "color of the message.",
+        kRule,
+        "01. Blue        02. Green      03. Cyan         04. Red         05. Magenta",
+        "06. Brown       07. Light-Gray 08. Dark-Gray    09. Light-Blue  10. Light-Green",
+        "11. Light-Cyan  12. Light-Red  13. Light-Magenta14. Yellow      15. Bright-White",
+        kRule,
+        "Enter a Pipe(|), then a B.  Then enter a number 0 - 7 to change the background",
+        "color of the message.",
+        kRule,
+        "    B0. Black         B1. Blue          B2. Green         B3. Cyan",
+        "    B4. Red           B5. Magenta       B6. Brown         B7. White",
+        kRule,
+        "Example:         |06This |14i|B2|12s a |B0|03test.",
+        "Looks like:      This is a test.",
+        kRule,
+        "Type \"/S\" to Save and \"/A\" to Abort your message.",
+        kRule,
+        "/A",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(row_text(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
+
+    // The colours that the codes give, item by item.
+    EXPECT_EQ(attribute(1, 1), 0x03);     // Enter a Pipe(
+    EXPECT_EQ(attribute(1, 14), 0x0F);    // |
+    EXPECT_EQ(attribute(1, 15), 0x03);    // )
+    EXPECT_EQ(attribute(3, 1), 0x0B);     // rule
+    const int foreground_columns[] = {1, 17, 32, 49, 65};
+    for (int row = 4; row <= 6; ++row)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(attribute(row, foreground_columns[i]), (row - 4) * 5 + i + 1)
+                << "row " << row << " item " << i;
+    EXPECT_EQ(attribute(8, 25), 0x0F);    // B
+    EXPECT_EQ(attribute(8, 49), 0x0F);    // 0
+    EXPECT_EQ(attribute(8, 51), 0x03);    // -
+    EXPECT_EQ(attribute(11, 1), 0x0F);
+    const int background_columns[] = {5, 23, 41, 59};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(attribute(11, background_columns[i]), 0x0F | (i << 4)) << "B" << i;
+        EXPECT_EQ(attribute(12, background_columns[i]), (i == 3 ? 0x01 : 0x0F) | ((i + 4) << 4))
+            << "B" << i + 4;
+    }
+    EXPECT_EQ(attribute(12, 80), 0x01);   // the last four blanks on black again
+    EXPECT_EQ(attribute(14, 18), 0x0F);   // the example shows its codes in white
+    EXPECT_EQ(attribute(15, 18), 0x06);   // This
+    EXPECT_EQ(attribute(15, 23), 0x0E);   // i
+    EXPECT_EQ(attribute(15, 24), 0x2C);   // s, on green
+    EXPECT_EQ(attribute(15, 28), 0x03);   // test.
+    EXPECT_EQ(attribute(17, 7), 0x0F);    // /S
+    EXPECT_EQ(attribute(19, 1), 0x0F);    // the caller types in bright white
+}
