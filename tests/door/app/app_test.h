@@ -17,6 +17,7 @@
 
 #include "door/app/banner_option.h"
 #include "door/kit/console/screen.h"
+#include "door/kit/serial/door_time.h"
 #include "door/kit/startup/door_state.h"
 #include "pc/host/machine.h"
 #include "tests/support/kit_fixture.h"
@@ -28,6 +29,12 @@ protected:
         show_closing_banner = 1;
         screen_init();
         cursor_goto(1, 1);
+        // The visit starts now, as door_init would have it, so the caller's time runs from here.
+        TimeOfDay now;
+        door_time_of_day(&now);
+        door_state.entry_hour = now.hour;
+        door_state.entry_minute = now.minute;
+        door_state.entry_second = now.second;
     }
 
     // A row's characters with the blanks at its end cut off.

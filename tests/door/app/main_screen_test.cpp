@@ -69,8 +69,9 @@ TEST_F(MainScreenTest, BannerOptionFromTheSixthLine) {
         {five + "99999\r\n", true, "a number too large for 16 bits is still on"},
         {five, true, "no sixth line"},
         {"GAP\r\nC:\\BBS\\\r\nBoard\r\nSysop\r\n", true, "four lines"},
-        // A line of 79 characters or more counts as two, so "0" is the seventh line here.
-        {"GAP\r\nC:\\BBS\\\r\n" + std::string(85, 'B') + "\r\nSysop\r\n\r\n0\r\n", true,
+        // A line of 79 characters or more counts as two: here the fifth line is the sixth read
+        // and the "0" after it the seventh.
+        {"GAP\r\nC:\\BBS\\\r\n" + std::string(85, 'B') + "\r\nSysop\r\n38400\r\n0\r\n", true,
          "a long third line"},
         {"GAP\r\nC:\\BBS\\\r\n" + std::string(85, 'B') + "\r\nSysop\r\n0\r\n", false,
          "a long third line makes line 5 the sixth read"},

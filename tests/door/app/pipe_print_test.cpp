@@ -69,7 +69,7 @@ TEST_F(PipePrintTest, CodesGiveTheirCharactersAndColoursOnTheScreen) {
             expected_text += run.text;
             expected_attributes.insert(expected_attributes.end(), run.text.size(), run.attribute);
         }
-        EXPECT_EQ(row_text(1), expected_text);
+        EXPECT_EQ(pc::host::video_row(1), expected_text + std::string(80 - expected_text.size(), ' '));
         for (std::size_t i = 0; i < expected_attributes.size(); ++i)
             EXPECT_EQ(attribute(1, static_cast<int>(i) + 1), expected_attributes[i]) << "column " << i + 1;
         EXPECT_EQ(cursor_column(), static_cast<int>(expected_text.size()) + 1);

@@ -50,7 +50,7 @@ TEST_F(QuilloProgramTest, LocalVisitPostsAMessage) {
     });
     ASSERT_TRUE(screen.started()) << screen.error();
 
-    ASSERT_TRUE(screen.wait_for_text("Please enter your name: ")) << screen.text();
+    ASSERT_TRUE(screen.wait_for_text("Please enter your name:")) << screen.text();
     screen.send("Ann Author\r");
     ASSERT_TRUE(screen.wait_for_text("Would you like to post a message? (yes/No)")) << screen.text();
     EXPECT_TRUE(screen.wait_for_text("There is no current message!"));
