@@ -17,6 +17,7 @@ enum class Multitasker { Windows, None, DesqView, Os2Box20, Os2Box30 };
 struct LineConfig {
     LineKind kind = LineKind::None;
     int descriptor = -1;  // LineKind::Descriptor
+    int irq = 0;          // interrupt line the UART is wired to, 1-15; 0 = the port's standard
 };
 
 struct Config {
@@ -32,6 +33,10 @@ struct Config {
     Adapter adapter = Adapter::Vga;
     Multitasker multitasker = Multitasker::Windows;
     std::string command_interpreter;   // host program run for COMMAND.COM ("" = $SHELL or /bin/sh)
+    // A real run (parse_config sets it): the console uses the host's terminal and standard
+    // streams, SIGTERM and SIGHUP are handled. Tests leave it false: console output is only
+    // captured and console input only comes from console_input().
+    bool host_process = false;
 };
 
 // A config for tests: headless console, virtual clock, C: at host_root (current directory its
@@ -77,6 +82,9 @@ struct MemoryLine {
     std::string take_received();          // what the door sent since the last call
     void set_carrier(bool present);
     void set_cts(bool ready);
+    // A modem that drops the carrier when the door lowers DTR (off unless asked for; the
+    // carrier then stays until set_carrier).
+    void hang_up_on_dtr_drop(bool on);
     bool dtr() const;
     bool rts() const;
 };
@@ -90,5 +98,11 @@ void advance_clock_ms(uint64_t ms);      // virtual clock only
 uint8_t pic_mask(int controller);        // 0 master, 1 slave
 uint8_t pic_in_service(int controller);
 uint8_t uart_register(int com, int offset);  // as the program would read it, side-effect free
+uint8_t pic_requests(int controller);    // the interrupt request register
+uint8_t uart_fifo_control(int com);      // the last FIFO control written (FCR is write-only)
+uint16_t uart_divisor(int com);
+bool interrupt_flag();                   // the CPU's interrupt flag
+// True once the program has written video memory: console output then goes to the screen.
+bool video_in_use();
 
 }  // namespace pc::host

@@ -1,0 +1,92 @@
+// The processor as the program sees it: ports, the interrupt flag, software interrupts.
+#include "pc/cpu.h"
+
+#include "pc/host/machine_core.h"
+
+namespace pc {
+
+using host::Call;
+using host::machine;
+
+namespace {
+
+// Services that only look at the machine, for the busy-wait detection. Those that read a
+// clock move the virtual clock themselves.
+Call kind_of(uint8_t number, const Regs& r) {
+    switch (number) {
+    case 0x10: {
+        uint8_t f = r.ah();
+        return (f == 0x03 || f == 0x08 || f == 0x0F || f == 0x12 || f == 0x1A) ? Call::Look : Call::Act;
+    }
+    case 0x14: return (r.ah() == 0x03 || r.ah() == 0x0C) ? Call::Look : Call::Act;
+    case 0x16: return (r.ah() == 0x01 || r.ah() == 0x02 || r.ah() == 0x11) ? Call::Look : Call::Act;
+    case 0x1A: return r.ah() == 0x00 ? Call::Look : Call::Act;
+    case 0x21: {
+        uint8_t f = r.ah();
+        return (f == 0x2A || f == 0x2C || f == 0x30 || f == 0x35 || f == 0x19) ? Call::Look : Call::Act;
+    }
+    case 0x2F: return r.ax == 0x1600 ? Call::Look : Call::Act;
+    default: return Call::Act;
+    }
+}
+
+Call kind_of_port_read(uint16_t port) {
+    // Reading a UART's receive buffer takes a byte: that is work, not a wait.
+    int offset = 0;
+    if (machine().uart_at(port, &offset) >= 0 && offset == 0) return Call::Act;
+    return Call::Look;
+}
+
+}  // namespace
+
+uint8_t inp(uint16_t port) {
+    auto& m = machine();
+    m.catch_up(kind_of_port_read(port));
+    uint8_t v = m.port_in(port);
+    m.after_call();
+    return v;
+}
+
+void outp(uint16_t port, uint8_t value) {
+    auto& m = machine();
+    m.catch_up(port == 0x43 && (value & 0xF0) == 0 ? Call::Look : Call::Act);
+    m.port_out(port, value);
+    m.after_call();
+}
+
+void disable() {
+    auto& m = machine();
+    m.catch_up(Call::Look);
+    m.interrupt_flag = false;
+}
+
+void enable() {
+    auto& m = machine();
+    m.catch_up(Call::Look);
+    m.interrupt_flag = true;
+    m.deliver_interrupts();
+}
+
+void int86(uint8_t number, Regs& regs) {
+    auto& m = machine();
+    m.catch_up(kind_of(number, regs));
+    m.run_vector(number, &regs);
+    m.after_call();
+}
+
+void os2_idle() {
+    auto& m = machine();
+    m.catch_up(Call::Act);
+    m.interrupt_flag = true;  // STI
+    if (m.config.multitasker == host::Multitasker::Os2Box30) {
+        m.release_time_slice();
+    } else {
+        // Plain HLT: the processor waits for the next interrupt, at the latest the timer's.
+        uint64_t tick_us = 54925;
+        uint64_t left = tick_us - m.clock.now_us() % tick_us;
+        m.wait_host(static_cast<int>(left / 1000) + 1, left);
+    }
+    m.deliver_interrupts();
+}
+
+}  // namespace pc

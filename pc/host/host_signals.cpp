@@ -1,0 +1,50 @@
+#include "pc/host/host_signals.h"
+
+namespace pc::host {
+
+namespace {
+volatile sig_atomic_t terminate_flag = 0;
+volatile sig_atomic_t hang_up_flag = 0;
+bool installed = false;
+struct sigaction old_term, old_hup, old_pipe;
+
+void on_signal(int sig) {
+    if (sig == SIGTERM) terminate_flag = 1;
+    else if (sig == SIGHUP) hang_up_flag = 1;
+}
+}  // namespace
+
+void install_signal_handlers() {
+    terminate_flag = 0;
+    hang_up_flag = 0;
+    if (installed) return;
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocking wait returns and the flag is seen
+    sigaction(SIGTERM, &sa, &old_term);
+    sigaction(SIGHUP, &sa, &old_hup);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    installed = true;
+}
+
+void restore_signal_handlers() {
+    if (!installed) return;
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGHUP, &old_hup, nullptr);
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    installed = false;
+}
+
+bool termination_requested() { return terminate_flag != 0; }
+
+bool take_hang_up() {
+    if (!hang_up_flag) return false;
+    hang_up_flag = 0;
+    return true;
+}
+
+}  // namespace pc::host

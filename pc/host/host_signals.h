@@ -1,0 +1,13 @@
+// SIGTERM and SIGHUP from the board, noticed at the next machine call.
+#pragma once
+#include <csignal>
+
+namespace pc::host {
+
+void install_signal_handlers();
+void restore_signal_handlers();
+bool termination_requested();
+// True once after each SIGHUP.
+bool take_hang_up();
+
+}  // namespace pc::host

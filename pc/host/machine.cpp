@@ -1,0 +1,419 @@
+// Power, the heartbeat of every machine call, waiting, and interrupt delivery.
+#include "pc/host/machine_core.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <unistd.h>
+
+#include "pc/host/host_signals.h"
+
+namespace pc::host {
+
+Machine& machine() {
+    static Machine* m = new Machine;  // never destroyed: the exit list may still use it
+    return *m;
+}
+
+namespace {
+
+bool exiting = false;
+bool dump_hook_registered = false;
+
+// A death test's child ends with std::exit; what its program wrote to the console is copied
+// to standard error so the test can match it.
+void dump_console_in_forked_child() {
+    Machine& m = machine();
+    if (m.config.host_process || m.owner_pid == 0 || m.owner_pid == getpid()) return;
+    const std::string& text = m.console_capture;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(2, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::unique_ptr<HostLine> make_line(const LineConfig& c) {
+    switch (c.kind) {
+    case LineKind::Stdio: return std::make_unique<FdHostLine>(0, 1, true);
+    case LineKind::Descriptor: return std::make_unique<FdHostLine>(c.descriptor, c.descriptor, false);
+    case LineKind::Memory: return std::make_unique<MemoryHostLine>();
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+Config test_config(const std::string& host_root) {
+    Config c;
+    for (std::string& root : c.drive_root) root.clear();
+    c.drive_root[2] = host_root;
+    c.current_drive = 2;
+    c.current_directory = "";
+    c.console = ConsoleKind::None;
+    c.clock = ClockKind::Virtual;
+    return c;
+}
+
+void power_on(const Config& config) {
+    Machine& m = machine();
+    if (m.powered) power_off();
+    m.config = config;
+    m.owner_pid = getpid();
+    exiting = false;
+
+    if (config.clock == ClockKind::Virtual) {
+        CivilTime t;
+        t.year = config.year;
+        t.month = config.month;
+        t.day = config.day;
+        t.hour = config.hour;
+        t.minute = config.minute;
+        t.second = config.second;
+        m.clock.start_virtual(t);
+    } else {
+        m.clock.start_real();
+    }
+
+    m.memory.clear();
+    reset_bios_data_area(m);
+    for (int n = 0; n < 256; ++n)
+        m.memory.set_vector(static_cast<uint8_t>(n), MemoryImage::builtin_address(static_cast<uint8_t>(n)));
+    // Every built-in entry is an IRET in ROM. The FOSSIL's entry carries its signature.
+    for (int n = 0; n < 256; ++n) {
+        FarAddress a = MemoryImage::builtin_address(static_cast<uint8_t>(n));
+        m.memory.set_byte(MemoryImage::linear(a.segment, a.offset), 0xCF);
+    }
+    uint32_t fossil = MemoryImage::linear(ROM_SEGMENT, FOSSIL_ENTRY);
+    m.memory.set_byte(fossil, 0xEB);      // JMP SHORT over the header
+    m.memory.set_byte(fossil + 1, 0x08);
+    m.memory.set_word(fossil + 6, 0x1954);
+    m.memory.set_byte(fossil + 8, 0x1B);  // highest function
+    m.memory.set_byte(fossil + 10, 0xCF);
+    if (config.fossil) m.memory.set_vector(0x14, {ROM_SEGMENT, FOSSIL_ENTRY});
+
+    m.pic[0].reset(0x08);
+    m.pic[1].reset(0x70);
+    m.pic[0].write(1, 0xB8);  // as the BIOS leaves it: timer, keyboard, cascade, floppy
+    m.pic[1].write(1, 0xFF);
+    m.pit.reset();
+    m.crt_mode_control = config.adapter == Adapter::Mono ? 0x29 : 0x29;
+
+    std::vector<int> line_fds;
+    for (int i = 0; i < 4; ++i) {
+        m.lines[i] = make_line(config.com[i]);
+        m.uart[i].attach(m.lines[i].get());
+        m.uart[i].reset();
+        m.fossil[i] = FossilPort{};
+        static constexpr int standard_irq[4] = {4, 3, 4, 3};
+        m.uart_irq[i] = config.com[i].irq > 0 && config.com[i].irq < 16 ? config.com[i].irq : standard_irq[i];
+        if (config.com[i].kind == LineKind::Stdio) {
+            line_fds.push_back(0);
+            line_fds.push_back(1);
+        } else if (config.com[i].kind == LineKind::Descriptor) {
+            line_fds.push_back(config.com[i].descriptor);
+        }
+    }
+
+    m.interrupt_flag = true;
+    m.interrupt_depth = 0;
+    m.keys.clear();
+    m.video_written = false;
+    m.console_capture.clear();
+    m.console_lines.clear();
+    m.console_partial.clear();
+    m.console_input_ended = false;
+    m.drives.reset(config.drive_root, config.current_drive, config.current_directory);
+    m.calls = 0;
+    m.last_host_poll_us = 0;
+    m.last_draw_us = 0;
+    m.last_busy_sleep_us = 0;
+    m.busy_calls = 0;
+    m.shown_ticks = 0xFFFFFFFF;
+    m.shown_day = m.clock.day_number();
+    m.in_catch_up = false;
+    m.update_bios_clock();
+
+    ConsoleSetup setup;
+    setup.want_terminal = config.console == ConsoleKind::Terminal;
+    setup.host_process = config.host_process;
+    setup.line_fds = line_fds;
+    m.console.start(setup);
+
+    if (config.host_process) {
+        install_signal_handlers();
+    } else {
+        // Writing to a pipe whose reader has gone must not kill a test process.
+        struct sigaction old{};
+        sigaction(SIGPIPE, nullptr, &old);
+        if (old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+    }
+    if (!dump_hook_registered) {
+        dump_hook_registered = true;
+        std::atexit(dump_console_in_forked_child);
+    }
+    m.powered = true;
+}
+
+void power_off() {
+    Machine& m = machine();
+    if (!m.powered) return;
+    m.powered = false;
+    bool owner = m.owner_pid == getpid();
+    for (int i = 0; i < 4; ++i) {
+        if (!m.lines[i]) continue;
+        if (owner) {
+            m.lines[i]->service();
+            m.lines[i]->drain(1000);
+            m.lines[i]->close();
+        }
+        m.uart[i].attach(nullptr);
+        if (!owner) m.lines[i].release();  // a forked child leaves the parent's line alone
+        m.lines[i].reset();
+    }
+    m.console.stop();
+    if (m.config.host_process && owner) restore_signal_handlers();
+}
+
+// ---- The heartbeat ----
+
+void Machine::update_bios_clock() {
+    uint32_t ticks = clock.ticks_since_midnight();
+    if (ticks != shown_ticks) {
+        memory.set_bda_word(0x6C, static_cast<uint16_t>(ticks));
+        memory.set_bda_word(0x6E, static_cast<uint16_t>(ticks >> 16));
+        shown_ticks = ticks;
+        int64_t day = clock.day_number();
+        if (day != shown_day) {
+            if (day > shown_day) memory.set_bda_byte(BDA_MIDNIGHT, 1);
+            shown_day = day;
+        }
+    }
+}
+
+void Machine::update_irq_lines() {
+    uint16_t levels = 0;
+    for (int i = 0; i < 4; ++i)
+        if (uart[i].irq_line()) levels |= static_cast<uint16_t>(1u << uart_irq[i]);
+    // Only the lines a UART is wired to; the others stay low.
+    for (int i = 0; i < 4; ++i) {
+        int irq = uart_irq[i];
+        if (irq != 2) pic[irq / 8].set_input(irq % 8, (levels >> irq) & 1);
+    }
+    pic[0].set_input(2, pic[1].output() || ((levels >> 2) & 1));
+}
+
+void Machine::pump_uarts() {
+    bool changed = false;
+    for (Uart16550& u : uart) changed |= u.pump();
+    if (changed) busy_calls = 0;
+    update_irq_lines();
+}
+
+void Machine::catch_up(Call kind) {
+    ++calls;
+    if (termination_requested() && !exiting && owner_pid == getpid()) {
+        exiting = true;
+        std::exit(128 + SIGTERM);
+    }
+    if (take_hang_up()) {
+        for (auto& line : lines)
+            if (line) line->host_hang_up();
+    }
+    clock.sync();
+    update_bios_clock();
+    if (!in_catch_up) {
+        bool due = clock.is_virtual() ? (calls & 1023) == 0
+                                      : clock.now_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
+        if (due) {
+            in_catch_up = true;
+            service_host(false);
+            in_catch_up = false;
+        }
+    }
+    pump_uarts();
+    if (kind == Call::Act) {
+        busy_calls = 0;
+    } else if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS) {
+        // The program spins on a status it only reads: let the host sleep 1 ms at a time,
+        // waking at once for input, so a wait costs little and lasts as long as it should.
+        uint64_t since = clock.now_us() - last_busy_sleep_us;
+        if (since < 1000) {
+            std::vector<pollfd> fds;
+            for (auto& line : lines)
+                if (line) line->add_poll_fds(fds);
+            if (console.key_fd() >= 0 && keys.size() < BIOS_KEY_BUFFER)
+                fds.push_back({console.key_fd(), POLLIN, 0});
+            timespec ts{0, static_cast<long>((1000 - since) * 1000)};
+            ppoll(fds.data(), fds.size(), &ts, nullptr);
+            clock.sync();
+            update_bios_clock();
+            service_host(false);
+            pump_uarts();
+        }
+        last_busy_sleep_us = clock.now_us();
+    }
+    if (interrupt_flag) deliver_interrupts();
+}
+
+bool Machine::service_host(bool draw_now) {
+    bool input = false;
+    last_host_poll_us = clock.now_us();
+    for (auto& line : lines)
+        if (line && line->service()) input = true;
+    if (console.screen_active() && keys.size() < BIOS_KEY_BUFFER &&
+        console.read_keys(keys, BIOS_KEY_BUFFER))
+        input = true;
+    if (!video_written && video_changed_since_power_on()) note_video_write();
+    if (console.screen_active()) {
+        uint64_t now = clock.is_virtual() ? host_monotonic_us() : clock.now_us();
+        if (draw_now || console.needs_full_redraw() || now - last_draw_us >= DRAW_INTERVAL_US) {
+            draw_screen(false);
+            last_draw_us = now;
+        }
+    }
+    if (input) busy_calls = 0;
+    return input;
+}
+
+void Machine::wait_host(int timeout_ms, uint64_t step_us) {
+    busy_calls = 0;
+    if (clock.is_virtual()) {
+        clock.advance(step_us);
+        update_bios_clock();
+        service_host(true);
+        pump_uarts();
+        return;
+    }
+    if (service_host(true)) {
+        pump_uarts();
+        return;
+    }
+    std::vector<pollfd> fds;
+    for (auto& line : lines)
+        if (line) line->add_poll_fds(fds);
+    if (console.key_fd() >= 0 && keys.size() < BIOS_KEY_BUFFER) fds.push_back({console.key_fd(), POLLIN, 0});
+    ::poll(fds.data(), fds.size(), timeout_ms);
+    clock.sync();
+    update_bios_clock();
+    service_host(false);
+    pump_uarts();
+}
+
+// ---- Interrupts ----
+
+void Machine::deliver_interrupts() {
+    if (interrupt_depth >= 8) return;  // a handler that re-enables and never ends its pass
+    while (interrupt_flag && pic[0].output()) {
+        int line = pic[0].acknowledge();
+        int vector;
+        if (line == 2) {
+            int slave_line = pic[1].acknowledge();
+            vector = pic[1].vector_base() + slave_line;
+        } else {
+            vector = pic[0].vector_base() + line;
+        }
+        update_irq_lines();
+        bool saved = interrupt_flag;
+        interrupt_flag = false;  // INTA, then the CPU clears IF as for any interrupt
+        ++interrupt_depth;
+        run_vector(static_cast<uint8_t>(vector), nullptr);
+        --interrupt_depth;
+        interrupt_flag = saved;  // IRET
+        if (interrupt_depth >= 8) break;
+    }
+}
+
+void Machine::run_vector(uint8_t vector, Regs* regs) {
+    int index = 0;
+    InterruptHandler handler = nullptr;
+    switch (memory.resolve(memory.vector(vector), &index, &handler)) {
+    case VectorTarget::Program: {
+        bool saved = interrupt_flag;
+        interrupt_flag = false;
+        handler();
+        interrupt_flag = saved;
+        break;
+    }
+    case VectorTarget::Builtin:
+        builtin_service(index, regs);
+        break;
+    case VectorTarget::Fossil:
+        if (regs) int14_fossil(*regs);
+        break;
+    case VectorTarget::Unknown:
+        break;  // whatever is there, it returns at once
+    }
+}
+
+void Machine::hardware_default(int vector) {
+    // The BIOS's handler for an interrupt nobody claimed: mask the line, end the interrupt.
+    int controller, line;
+    if (vector >= 0x08 && vector < 0x10) {
+        controller = 0;
+        line = vector - 0x08;
+    } else if (vector >= 0x70 && vector < 0x78) {
+        controller = 1;
+        line = vector - 0x70;
+    } else {
+        return;
+    }
+    if (!(pic[controller].in_service() & (1u << line))) return;  // a software INT
+    pic[controller].write(1, static_cast<uint8_t>(pic[controller].mask() | (1u << line)));
+    if (controller == 1) {
+        pic[1].write(0, 0x60 | line);
+        pic[0].write(0, 0x62);
+    } else {
+        pic[0].write(0, static_cast<uint8_t>(0x60 | line));
+    }
+    update_irq_lines();
+}
+
+void Machine::builtin_service(int number, Regs* regs) {
+    if (!regs) {
+        hardware_default(number);
+        return;
+    }
+    Regs& r = *regs;
+    switch (number) {
+    case 0x10: int10(r); break;
+    case 0x14: int14_bios(r); break;
+    case 0x15: int15(r); break;
+    case 0x16: int16(r); break;
+    case 0x1A: int1a(r); break;
+    case 0x21: int21(r); break;
+    case 0x2F: int2f(r); break;
+    default: hardware_default(number); break;
+    }
+}
+
+void reset_bios_data_area(Machine& m) {
+    MemoryImage& mem = m.memory;
+    static constexpr uint16_t bases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+    for (int i = 0; i < 4; ++i) mem.set_bda_word(static_cast<uint16_t>(BDA_COM_BASES + 2 * i), bases[i]);
+    bool mono = m.config.adapter == Adapter::Mono;
+    // Equipment: four serial ports, initial video 80x25 colour or monochrome.
+    mem.set_bda_word(BDA_EQUIPMENT, static_cast<uint16_t>((4 << 9) | (mono ? 0x30 : 0x20)));
+    mem.set_bda_word(BDA_MEMORY_KB, 640);
+    mem.set_bda_word(0x1A, 0x1E);  // keyboard buffer head and tail
+    mem.set_bda_word(0x1C, 0x1E);
+    mem.set_bda_word(0x80, 0x1E);
+    mem.set_bda_word(0x82, 0x3E);
+    m.set_video_mode(mono ? 7 : 3);
+}
+
+std::string dos_read_string(Machine& m, uint16_t segment, uint16_t offset, std::size_t max) {
+    std::string s;
+    uint32_t at = MemoryImage::linear(segment, offset);
+    while (s.size() < max && at < MEMORY_SIZE) {
+        uint8_t c = m.memory.byte(at++);
+        if (c == 0) break;
+        s.push_back(static_cast<char>(c));
+    }
+    return s;
+}
+
+}  // namespace pc::host

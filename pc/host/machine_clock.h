@@ -1,0 +1,54 @@
+// The one machine clock behind the DOS time of day, the BIOS tick count, counter 0 and the
+// CRT retrace bits: the host's clock, or a virtual clock that moves only when told to.
+#pragma once
+#include <cstdint>
+
+#include "pc/host/civil_time.h"
+
+namespace pc::host {
+
+inline constexpr uint64_t PIT_INPUT_HZ = 1'193'182;
+inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // what the BIOS counts to before midnight
+
+uint64_t host_monotonic_us();
+
+class MachineClock {
+public:
+    void start_real();
+    void start_virtual(const CivilTime& start);
+    bool is_virtual() const { return virtual_; }
+
+    // Reads the host clock (real clock only); every machine call does this first.
+    void sync() {
+        if (!virtual_) now_us_ = host_monotonic_us() - monotonic_start_us_;
+    }
+    uint64_t now_us() const { return now_us_; }
+    void advance(uint64_t us) {
+        if (virtual_) now_us_ += us;
+    }
+
+    // Local date and time, in microseconds since 1970-01-01 00:00 local.
+    int64_t local_us() const { return start_local_us_ + offset_us_ + static_cast<int64_t>(now_us_); }
+    CivilTime local_time() const { return civil_from_local_us(local_us()); }
+    // DOS set date / set time: moves the machine's idea of local time, not the host's.
+    void set_local_us(int64_t local) {
+        offset_us_ = local - start_local_us_ - static_cast<int64_t>(now_us_);
+    }
+
+    // Input clocks of the interval timer since power-on.
+    uint64_t pit_clocks() const {
+        return static_cast<uint64_t>(static_cast<unsigned __int128>(now_us_) * PIT_INPUT_HZ / 1'000'000);
+    }
+    // The BIOS tick count since local midnight and the day number it belongs to.
+    uint32_t ticks_since_midnight() const;
+    int64_t day_number() const;
+
+private:
+    bool virtual_ = false;
+    uint64_t now_us_ = 0;
+    uint64_t monotonic_start_us_ = 0;
+    int64_t start_local_us_ = 0;
+    int64_t offset_us_ = 0;
+};
+
+}  // namespace pc::host

@@ -1,0 +1,93 @@
+// The I/O port bus: who answers which port. A port nobody answers reads FFh.
+#include "pc/host/machine_core.h"
+
+namespace pc::host {
+
+int Machine::uart_at(uint16_t port, int* offset) const {
+    static constexpr uint16_t bases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+    for (int i = 0; i < 4; ++i) {
+        if (port >= bases[i] && port < bases[i] + 8) {
+            *offset = port - bases[i];
+            return i;
+        }
+    }
+    return -1;
+}
+
+uint8_t Machine::port_in(uint16_t port) {
+    int offset = 0;
+    int com = uart_at(port, &offset);
+    if (com >= 0) {
+        uint8_t v = uart[com].read(offset);
+        // A read that frees FIFO room lets the next waiting byte in at once.
+        if (offset == UART_RBR) uart[com].pump();
+        update_irq_lines();
+        return v;
+    }
+    bool mono = config.adapter == Adapter::Mono;
+    switch (port) {
+    case 0x20: case 0x21: return pic[0].read(port & 1);
+    case 0xA0: case 0xA1: return pic[1].read(port & 1);
+    case 0x40: case 0x41: case 0x42: {
+        // A latched count was a clock read at the latch; an unlatched pair is one here.
+        bool was_latched = pit.latched();
+        uint8_t v = pit.read(port, clock.pit_clocks());
+        if (port == 0x40 && !was_latched) after_clock_read(CLOCK_READ_STEP_US);
+        return v;
+    }
+    case 0x3DA:
+        if (mono) return 0xFF;
+        {
+            uint8_t v = crt_status();
+            after_clock_read(RETRACE_READ_STEP_US);
+            return v;
+        }
+    case 0x3BA:
+        if (!mono) return 0xFF;
+        {
+            uint8_t v = crt_status() & 0x01;
+            after_clock_read(RETRACE_READ_STEP_US);
+            return v;
+        }
+    default: return 0xFF;
+    }
+}
+
+void Machine::port_out(uint16_t port, uint8_t value) {
+    int offset = 0;
+    int com = uart_at(port, &offset);
+    if (com >= 0) {
+        uart[com].write(offset, value);
+        uart[com].pump();
+        update_irq_lines();
+        return;
+    }
+    bool mono = config.adapter == Adapter::Mono;
+    switch (port) {
+    case 0x20: case 0x21:
+        pic[0].write(port & 1, value);
+        update_irq_lines();
+        break;
+    case 0xA0: case 0xA1:
+        pic[1].write(port & 1, value);
+        update_irq_lines();
+        break;
+    case 0x40: case 0x41: case 0x42:
+        pit.write(port, value, clock.pit_clocks());
+        break;
+    case 0x43:
+        pit.write(port, value, clock.pit_clocks());
+        if ((value & 0xF0) == 0x00) after_clock_read(CLOCK_READ_STEP_US);  // counter 0 latch
+        break;
+    case 0x3D8:
+        if (config.adapter == Adapter::Cga) crt_mode_control = value;
+        break;
+    case 0x3B8:
+        if (mono) crt_mode_control = value;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace pc::host

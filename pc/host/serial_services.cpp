@@ -1,0 +1,194 @@
+// INT 14h: the BIOS's polled serial services, or the FOSSIL driver when one is installed.
+// Both carry the same host lines as the UARTs.
+#include "pc/host/machine_core.h"
+
+namespace pc::host {
+
+namespace {
+
+// Interrupt 14h speed codes (bits 7-5) as divisors of 115,200 bit/s: 110 ... 9600 for the
+// BIOS; the FOSSIL reuses codes 000 and 001 for 19,200 and 38,400.
+uint16_t divisor_for(uint8_t code, bool fossil) {
+    static constexpr uint16_t bios[8] = {1047, 768, 384, 96, 48, 24, 12, 6};
+    static constexpr uint16_t fossil_codes[8] = {6, 3, 384, 96, 48, 24, 12, 6};
+    return (fossil ? fossil_codes : bios)[code >> 5];
+}
+
+void program_uart(Uart16550& u, uint8_t parameters, bool fossil) {
+    uint16_t divisor = divisor_for(parameters, fossil);
+    uint8_t lcr = static_cast<uint8_t>(parameters & 0x1F);
+    u.write(UART_LCR, UART_LCR_DLAB);
+    u.write(UART_DLL, static_cast<uint8_t>(divisor));
+    u.write(UART_DLM, static_cast<uint8_t>(divisor >> 8));
+    u.write(UART_LCR, lcr);
+}
+
+constexpr uint64_t FOSSIL_WAIT_US = 60'000'000;  // a stuck wait gives up after a minute
+
+}  // namespace
+
+void Machine::int14_bios(Regs& r) {
+    if (r.dx >= 4) return;
+    Uart16550& u = uart[r.dx];
+    auto status = [&] {
+        r.set_ah(u.read(UART_LSR));
+        r.set_al(u.read(UART_MSR));
+    };
+    switch (r.ah()) {
+    case 0x00:
+        program_uart(u, r.al(), false);
+        status();
+        break;
+    case 0x01: {
+        u.write(UART_MCR, static_cast<uint8_t>(u.peek(UART_MCR) | UART_MCR_DTR | UART_MCR_RTS));
+        u.pump();
+        uint64_t until = clock.now_us() + 1'000'000;
+        while (!(u.peek(UART_MSR) & UART_MSR_CTS) && clock.now_us() < until) {
+            wait_host(1, 1000);
+            catch_up(Call::Look);
+        }
+        if (!(u.peek(UART_MSR) & UART_MSR_CTS)) {
+            r.set_ah(static_cast<uint8_t>(u.read(UART_LSR) | 0x80));
+            break;
+        }
+        u.write(UART_THR, r.al());
+        r.set_ah(u.read(UART_LSR));
+        break;
+    }
+    case 0x02: {
+        u.write(UART_MCR, static_cast<uint8_t>(u.peek(UART_MCR) | UART_MCR_DTR | UART_MCR_RTS));
+        u.pump();
+        uint64_t until = clock.now_us() + 1'000'000;
+        while (!(u.peek(UART_LSR) & UART_LSR_DR) && clock.now_us() < until) {
+            wait_host(1, 1000);
+            catch_up(Call::Look);
+            u.pump();
+        }
+        if (!(u.peek(UART_LSR) & UART_LSR_DR)) {
+            r.set_ah(0x80);
+            break;
+        }
+        r.set_al(u.read(UART_RBR));
+        r.set_ah(static_cast<uint8_t>(u.read(UART_LSR) & 0x1E));
+        break;
+    }
+    case 0x03:
+        status();
+        break;
+    default:
+        break;
+    }
+    update_irq_lines();
+}
+
+void Machine::int14_fossil(Regs& r) {
+    if (r.dx >= 4) return;
+    int port = r.dx;
+    HostLine* line = lines[port].get();
+    FossilPort& fp = fossil[port];
+
+    // With XON/XOFF on transmit, the caller's XOFF and XON steer output and are not input.
+    auto filter_input = [&] {
+        if (!line || !fp.xon_xoff_transmit) return;
+        while (line->rx_available()) {
+            int c = line->peek();
+            if (c == 0x13) fp.tx_paused = true;
+            else if (c == 0x11) fp.tx_paused = false;
+            else break;
+            line->take();
+        }
+    };
+    auto status = [&]() -> uint16_t {
+        filter_input();
+        uint8_t ah = 0, al = 0x08;  // AL bit 3 is always set
+        if (line) {
+            if (line->rx_available()) ah |= 0x01;
+            if (line->cts() && !fp.tx_paused) ah |= 0x20;
+            if (line->tx_pending() == 0) ah |= 0x40;
+            if (line->carrier()) al |= 0x80;
+        } else {
+            ah |= 0x60;
+        }
+        return static_cast<uint16_t>((ah << 8) | al);
+    };
+
+    switch (r.ah()) {
+    case 0x00:
+        program_uart(uart[port], r.al(), true);
+        r.ax = status();
+        break;
+    case 0x01: {
+        uint64_t until = clock.now_us() + FOSSIL_WAIT_US;
+        while (line && line->carrier() && (!line->cts() || fp.tx_paused) && clock.now_us() < until) {
+            wait_host(1, 1000);
+            catch_up(Call::Look);
+            filter_input();
+        }
+        if (line) line->transmit(r.al());
+        r.ax = status();
+        break;
+    }
+    case 0x02: {
+        uint64_t until = clock.now_us() + FOSSIL_WAIT_US;
+        filter_input();
+        while (line && line->carrier() && !line->rx_available() && clock.now_us() < until) {
+            wait_host(1, 1000);
+            catch_up(Call::Look);
+            filter_input();
+        }
+        if (line && line->rx_available()) r.ax = static_cast<uint16_t>(line->take());
+        else r.ax = 0x8000;  // time-out
+        break;
+    }
+    case 0x03:
+        r.ax = status();
+        break;
+    case 0x04:
+    case 0x1C:
+        fp.active = true;
+        fp.tx_paused = false;
+        if (line) {
+            line->set_dtr(true);
+            line->set_rts(true);
+        }
+        r.ax = 0x1954;
+        r.bx = 0x051B;  // revision 5, highest function 1Bh
+        break;
+    case 0x05:
+    case 0x1D:
+        fp.active = false;  // DTR is left as it is
+        break;
+    case 0x06:
+        if (line) line->set_dtr(r.al() != 0);
+        break;
+    case 0x08:
+        if (line) line->drain(1000);
+        break;
+    case 0x09:
+        if (line) line->discard_output();
+        break;
+    case 0x0A:
+        if (line) line->discard_input();
+        break;
+    case 0x0B:
+        if (line && line->carrier() && line->cts() && !fp.tx_paused) {
+            line->transmit(r.al());
+            r.ax = 1;
+        } else {
+            r.ax = 0;
+        }
+        break;
+    case 0x0C:
+        filter_input();
+        r.ax = line && line->rx_available() ? static_cast<uint16_t>(line->peek()) : 0xFFFF;
+        break;
+    case 0x0F:
+        fp.xon_xoff_transmit = (r.al() & 0x01) != 0;
+        if (!fp.xon_xoff_transmit) fp.tx_paused = false;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace pc::host

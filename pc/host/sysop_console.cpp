@@ -1,0 +1,381 @@
+#define NCURSES_WIDECHAR 1
+#include "pc/host/sysop_console.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "pc/host/bios_keys.h"
+#include "pc/host/cp437.h"
+#include "pc/host/host_signals.h"
+
+namespace pc::host {
+
+namespace {
+
+bool same_file(int a, int b) {
+    struct stat sa{}, sb{};
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
+}
+
+bool is_line(int fd, const std::vector<int>& line_fds) {
+    for (int l : line_fds)
+        if (l == fd || same_file(fd, l)) return true;
+    return false;
+}
+
+void write_all(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Restores the terminal when the program dies of a fault while the screen is up.
+termios saved_tty_modes;
+int saved_tty_fd = -1;
+char restore_sequence[128];
+std::size_t restore_length = 0;
+
+void fatal_signal(int sig) {
+    if (saved_tty_fd >= 0) {
+        tcsetattr(saved_tty_fd, TCSANOW, &saved_tty_modes);
+        ssize_t ignored = write(saved_tty_fd, restore_sequence, restore_length);
+        (void)ignored;
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void add_capability(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+    std::size_t n = std::strlen(s);
+    if (restore_length + n >= sizeof restore_sequence) return;
+    std::memcpy(restore_sequence + restore_length, s, n);
+    restore_length += n;
+}
+
+// PC colour numbers to curses colour numbers.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+}  // namespace
+
+void SysopConsole::start(const ConsoleSetup& setup) {
+    owner_pid_ = getpid();
+    full_redraw_ = true;
+    shown_.assign(4000, 0);
+    if (!setup.host_process) return;  // in-process tests: capture only
+
+    // The terminal's character set decides how code page 437 is shown.
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+
+    // Plain output of a headless run goes where it cannot reach the caller: standard output,
+    // else standard error, else nowhere.
+    if (!is_line(1, setup.line_fds)) echo_fd_ = 1;
+    else if (!is_line(2, setup.line_fds)) echo_fd_ = 2;
+    if (!is_line(0, setup.line_fds)) input_fd_ = 0;
+
+    if (!setup.want_terminal) return;
+    bool stdio_free = !is_line(0, setup.line_fds) && !is_line(1, setup.line_fds);
+    if (stdio_free) {
+        if (isatty(0) && isatty(1)) {
+            tty_fd_ = fcntl(1, F_DUPFD_CLOEXEC, 3);
+            tty_is_stdio_ = true;
+        }
+        return;  // standard output redirected: headless, the output goes there
+    }
+    // The standard streams carry the caller: the sysop's terminal is the controlling one,
+    // unless that is the very terminal the caller is on.
+    int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    if (is_line(fd, setup.line_fds)) {
+        close(fd);
+        return;
+    }
+    tty_fd_ = fd;
+}
+
+void SysopConsole::stop() {
+    if (owner_pid_ != getpid()) {
+        // A forked child: the terminal belongs to the parent.
+        screen_ = nullptr;
+        tty_fd_ = -1;
+        return;
+    }
+    if (screen_) {
+        set_term(static_cast<SCREEN*>(screen_));
+        endwin();
+        delscreen(static_cast<SCREEN*>(screen_));
+        screen_ = nullptr;
+        saved_tty_fd = -1;
+    }
+    if (out_file_) std::fclose(static_cast<FILE*>(out_file_));
+    if (in_file_) std::fclose(static_cast<FILE*>(in_file_));
+    out_file_ = in_file_ = nullptr;
+    if (tty_fd_ >= 0) close(tty_fd_);
+    tty_fd_ = -1;
+    echo_fd_ = -1;
+    input_fd_ = -1;
+}
+
+void SysopConsole::write_plain(const char* text, std::size_t length) {
+    int fd = tty_fd_ >= 0 ? tty_fd_ : echo_fd_;
+    if (fd < 0 || screen_) return;
+    if (!utf8_) {
+        write_all(fd, text, length);
+        return;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) append_utf8_text(out, static_cast<uint8_t>(text[i]));
+    write_all(fd, out.data(), out.size());
+}
+
+void SysopConsole::echo(const char* text, std::size_t length) {
+    if (echoing()) write_plain(text, length);
+}
+
+bool SysopConsole::enter_screen() {
+    if (screen_) return true;
+    if (tty_fd_ < 0) return false;
+    int in = fcntl(tty_fd_, F_DUPFD_CLOEXEC, 3);
+    int out = fcntl(tty_fd_, F_DUPFD_CLOEXEC, 3);
+    FILE* in_file = in >= 0 ? fdopen(in, "r") : nullptr;
+    FILE* out_file = out >= 0 ? fdopen(out, "w") : nullptr;
+    termios modes{};
+    bool have_modes = tcgetattr(tty_fd_, &modes) == 0;
+    SCREEN* s = (in_file && out_file) ? newterm(nullptr, out_file, in_file) : nullptr;
+    if (!s) {
+        if (in_file) std::fclose(in_file);
+        else if (in >= 0) close(in);
+        if (out_file) std::fclose(out_file);
+        else if (out >= 0) close(out);
+        lose_terminal();
+        return false;
+    }
+    screen_ = s;
+    in_file_ = in_file;
+    out_file_ = out_file;
+    set_term(s);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(25);
+    leaveok(stdscr, FALSE);
+    setup_colours();
+    if (have_modes) {
+        saved_tty_modes = modes;
+        saved_tty_fd = tty_fd_;
+        restore_length = 0;
+        add_capability("sgr0");
+        add_capability("cnorm");
+        add_capability("rmcup");
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+            struct sigaction old{};
+            sigaction(sig, nullptr, &old);
+            if (old.sa_handler == SIG_DFL) signal(sig, fatal_signal);
+        }
+    }
+    full_redraw_ = true;
+    return true;
+}
+
+void SysopConsole::setup_colours() {
+    colour_mode_ = 0;
+    if (!has_colors()) return;
+    start_color();
+    if (COLORS >= 16 && COLOR_PAIRS >= 257) {
+        colour_mode_ = 2;
+        for (int bg = 0; bg < 16; ++bg)
+            for (int fg = 0; fg < 16; ++fg)
+                init_pair(static_cast<short>(1 + fg + 16 * bg),
+                          static_cast<short>(curses_colour[fg & 7] + (fg & 8)),
+                          static_cast<short>(curses_colour[bg & 7] + (bg & 8)));
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
+        colour_mode_ = 1;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg)
+                init_pair(static_cast<short>(1 + fg + 8 * bg), curses_colour[fg], curses_colour[bg]);
+    }
+}
+
+int SysopConsole::colour_pair(int fg, int bg) const {
+    if (colour_mode_ == 2) return 1 + fg + 16 * bg;
+    if (colour_mode_ == 1) return 1 + (fg & 7) + 8 * (bg & 7);
+    return 0;
+}
+
+void SysopConsole::draw(const ScreenFrame& frame) {
+    if (!screen_) return;
+    set_term(static_cast<SCREEN*>(screen_));
+    bool full = full_redraw_;
+    if (full) {
+        clearok(curscr, TRUE);
+        full_redraw_ = false;
+    }
+    int rows = LINES < 25 ? LINES : 25, columns = COLS < 80 ? COLS : 80;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            int i = (r * 80 + c) * 2;
+            uint8_t ch = frame.cells[i], attr = frame.cells[i + 1];
+            if (!full && shown_[i] == ch && shown_[i + 1] == attr) continue;
+            shown_[i] = ch;
+            shown_[i + 1] = attr;
+            int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+            attr_t a = A_NORMAL;
+            if (frame.blink) {
+                if (bg & 8) a |= A_BLINK;
+                bg &= 7;
+            }
+            if (frame.monochrome) {
+                // Monochrome adapter: underline, intensity, reverse; no colours.
+                int base = attr & 0x77;
+                if (base == 0x00) ch = ' ';
+                else if (base == 0x70) a |= A_REVERSE;
+                else if ((attr & 0x07) == 0x01) a |= A_UNDERLINE;
+                if (attr & 0x08) a |= A_BOLD;
+                fg = 7;
+                bg = 0;
+            } else if (colour_mode_ < 2) {
+                if (fg & 8) a |= A_BOLD;
+                if (colour_mode_ == 0 && bg != 0) a |= A_REVERSE;
+            }
+            wchar_t text[2] = {static_cast<wchar_t>(cp437_glyph(ch)), 0};
+            cchar_t cell;
+            setcchar(&cell, text, a, static_cast<short>(colour_pair(fg, bg)), nullptr);
+            mvwadd_wch(stdscr, r, c, &cell);
+        }
+    }
+    int mode = frame.cursor_visible ? (frame.block_cursor ? 2 : 1) : 0;
+    if (mode != shown_cursor_mode_) {
+        curs_set(mode);
+        shown_cursor_mode_ = mode;
+    }
+    int row = frame.cursor_row < rows ? frame.cursor_row : rows - 1;
+    int column = frame.cursor_column < columns ? frame.cursor_column : columns - 1;
+    wmove(stdscr, row < 0 ? 0 : row, column < 0 ? 0 : column);
+    shown_cursor_row_ = row;
+    shown_cursor_column_ = column;
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
+    if (!screen_) return false;
+    pollfd p{tty_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        lose_terminal();
+        return false;
+    }
+    set_term(static_cast<SCREEN*>(screen_));
+    bool added = false;
+    while (queue.size() < limit) {
+        wint_t wc = 0;
+        int kind = wget_wch(stdscr, &wc);
+        if (kind == ERR) break;
+        uint16_t code = 0;
+        if (kind == KEY_CODE_YES) {
+            if (wc == KEY_RESIZE) {
+                full_redraw_ = true;
+                continue;
+            }
+            code = bios_code_for_curses_key(static_cast<int>(wc));
+        } else if (wc == 27) {
+            // ESC with a character right behind it is Alt and that key.
+            wint_t next = 0;
+            int k2 = wget_wch(stdscr, &next);
+            if (k2 == OK) code = bios_code_for_terminal_char(next, true);
+            else if (k2 == KEY_CODE_YES) code = bios_code_for_curses_key(static_cast<int>(next));
+            else code = KEY_CODE_ESCAPE;
+        } else {
+            code = bios_code_for_terminal_char(static_cast<uint32_t>(wc), false);
+        }
+        if (code) {
+            queue.push_back(code);
+            added = true;
+        }
+    }
+    return added;
+}
+
+void SysopConsole::suspend() {
+    if (!screen_) return;
+    set_term(static_cast<SCREEN*>(screen_));
+    def_prog_mode();
+    endwin();
+}
+
+void SysopConsole::resume() {
+    if (!screen_) return;
+    set_term(static_cast<SCREEN*>(screen_));
+    reset_prog_mode();
+    full_redraw_ = true;
+    shown_cursor_mode_ = -1;
+}
+
+void SysopConsole::lose_terminal() {
+    // The terminal hung up: from here on the console is headless.
+    if (screen_) {
+        delscreen(static_cast<SCREEN*>(screen_));
+        screen_ = nullptr;
+    }
+    saved_tty_fd = -1;
+    if (tty_fd_ >= 0) close(tty_fd_);
+    tty_fd_ = -1;
+}
+
+bool SysopConsole::read_line(std::string& line) {
+    int fd = tty_fd_ >= 0 ? tty_fd_ : input_fd_;
+    if (fd < 0 || screen_) return false;
+    line.clear();
+    for (;;) {
+        std::size_t nl = pending_line_.find('\n');
+        if (nl != std::string::npos) {
+            line = pending_line_.substr(0, nl);
+            pending_line_.erase(0, nl + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+        char buffer[512];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            if (termination_requested()) return false;
+            continue;
+        }
+        if (n <= 0) {
+            if (pending_line_.empty()) return false;
+            line.swap(pending_line_);
+            pending_line_.clear();
+            return true;
+        }
+        pending_line_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void SysopConsole::beep() {
+    if (screen_) {
+        set_term(static_cast<SCREEN*>(screen_));
+        ::beep();
+    }
+}
+
+}  // namespace pc::host

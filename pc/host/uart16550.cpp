@@ -1,0 +1,212 @@
+#include "pc/host/uart16550.h"
+
+namespace pc::host {
+
+void Uart16550::reset() {
+    HostLine* line = line_;
+    *this = Uart16550{};
+    line_ = line;
+    update_modem_status();
+    msr_ &= 0xF0;  // no deltas at power-on
+}
+
+int Uart16550::trigger_level() const {
+    static constexpr int levels[4] = {1, 4, 8, 14};
+    return levels[fcr_ >> 6];
+}
+
+void Uart16550::update_iir() {
+    // Priorities from the data sheet: line status, received data (and its time-out),
+    // transmitter empty, modem status.
+    uint8_t id = UART_IIR_NO_INT;
+    if ((ier_ & UART_IER_RLSI) && (lsr_ & (UART_LSR_OE | UART_LSR_PE | UART_LSR_FE | UART_LSR_BI)))
+        id = UART_IIR_RLSI;
+    else if ((ier_ & UART_IER_RDI) && timeout_ipending_)
+        id = UART_IIR_CTI;
+    else if ((ier_ & UART_IER_RDI) && (lsr_ & UART_LSR_DR) &&
+             (!(fcr_ & UART_FCR_FE) || rx_count_ >= trigger_level()))
+        id = UART_IIR_RDI;
+    else if ((ier_ & UART_IER_THRI) && thr_ipending_)
+        id = UART_IIR_THRI;
+    else if ((ier_ & UART_IER_MSI) && (msr_ & 0x0F))
+        id = UART_IIR_MSI;
+    iir_ = static_cast<uint8_t>(id | ((fcr_ & UART_FCR_FE) ? UART_IIR_FIFO : 0));
+}
+
+void Uart16550::receive(uint8_t byte) {
+    if (rx_count_ >= rx_capacity()) {
+        // Only loopback can outrun the receiver. Without a FIFO the new byte overwrites the
+        // holding register; a full FIFO keeps what it has.
+        lsr_ |= UART_LSR_OE;
+        if (!(fcr_ & UART_FCR_FE)) rx_fifo_[rx_head_] = byte;
+    } else {
+        rx_fifo_[(rx_head_ + rx_count_) % 16] = byte;
+        ++rx_count_;
+    }
+    lsr_ |= UART_LSR_DR;
+    idle_pumps_ = 0;
+    timeout_ipending_ = false;
+}
+
+uint8_t Uart16550::take_rx() {
+    if (rx_count_ == 0) return 0;
+    uint8_t byte = rx_fifo_[rx_head_];
+    rx_head_ = (rx_head_ + 1) % 16;
+    --rx_count_;
+    if (rx_count_ == 0) lsr_ &= static_cast<uint8_t>(~UART_LSR_DR);
+    idle_pumps_ = 0;
+    timeout_ipending_ = false;
+    return byte;
+}
+
+void Uart16550::update_modem_status() {
+    uint8_t now;
+    if (mcr_ & UART_MCR_LOOP) {
+        now = static_cast<uint8_t>(((mcr_ & UART_MCR_RTS) ? UART_MSR_CTS : 0) |
+                                   ((mcr_ & UART_MCR_DTR) ? UART_MSR_DSR : 0) |
+                                   ((mcr_ & UART_MCR_OUT1) ? UART_MSR_RI : 0) |
+                                   ((mcr_ & UART_MCR_OUT2) ? UART_MSR_DCD : 0));
+    } else if (line_) {
+        // A bound line is a modem that is switched on (DSR) and answers for the host.
+        now = static_cast<uint8_t>(UART_MSR_DSR | (line_->cts() ? UART_MSR_CTS : 0) |
+                                   (line_->carrier() ? UART_MSR_DCD : 0));
+    } else {
+        now = 0;  // nothing on the port
+    }
+    uint8_t old = msr_ & 0xF0;
+    uint8_t deltas = msr_ & 0x0F;
+    uint8_t changed = old ^ now;
+    if (changed & UART_MSR_CTS) deltas |= UART_MSR_DCTS;
+    if (changed & UART_MSR_DSR) deltas |= UART_MSR_DDSR;
+    if ((old & UART_MSR_RI) && !(now & UART_MSR_RI)) deltas |= UART_MSR_TERI;
+    if (changed & UART_MSR_DCD) deltas |= UART_MSR_DDCD;
+    msr_ = static_cast<uint8_t>(now | deltas);
+}
+
+bool Uart16550::pump() {
+    uint8_t old_msr = msr_;
+    bool moved = false;
+    update_modem_status();
+    if (line_ && !(mcr_ & UART_MCR_LOOP) && (mcr_ & UART_MCR_RTS)) {
+        while (rx_count_ < rx_capacity() && line_->rx_available()) {
+            receive(static_cast<uint8_t>(line_->take()));
+            moved = true;
+        }
+    }
+    if (!moved && rx_count_ > 0 && (fcr_ & UART_FCR_FE) && !timeout_ipending_) {
+        // The character time-out: the FIFO holds bytes and nothing has come or gone for a
+        // while (here: since the machine last looked).
+        if (++idle_pumps_ >= 2) timeout_ipending_ = true;
+    }
+    update_iir();
+    return moved || old_msr != msr_;
+}
+
+uint8_t Uart16550::peek(int offset) const {
+    switch (offset & 7) {
+    case UART_RBR:
+        if (lcr_ & UART_LCR_DLAB) return dll_;
+        return rx_count_ ? rx_fifo_[rx_head_] : 0;
+    case UART_IER: return (lcr_ & UART_LCR_DLAB) ? dlm_ : ier_;
+    case UART_IIR: return iir_;
+    case UART_LCR: return lcr_;
+    case UART_MCR: return mcr_;
+    case UART_LSR: return lsr_;
+    case UART_MSR: return msr_;
+    default: return scr_;
+    }
+}
+
+uint8_t Uart16550::read(int offset) {
+    uint8_t value = peek(offset);
+    switch (offset & 7) {
+    case UART_RBR:
+        if (!(lcr_ & UART_LCR_DLAB)) {
+            value = take_rx();
+            update_iir();
+        }
+        break;
+    case UART_IIR:
+        if ((value & 0x0F) == UART_IIR_THRI) {  // reading the source clears it
+            thr_ipending_ = false;
+            update_iir();
+        }
+        break;
+    case UART_LSR:
+        lsr_ &= static_cast<uint8_t>(~(UART_LSR_OE | UART_LSR_PE | UART_LSR_FE | UART_LSR_BI |
+                                       UART_LSR_RXFE));
+        update_iir();
+        break;
+    case UART_MSR:
+        msr_ &= 0xF0;
+        update_iir();
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+void Uart16550::write(int offset, uint8_t value) {
+    switch (offset & 7) {
+    case UART_THR:
+        if (lcr_ & UART_LCR_DLAB) {
+            dll_ = value;
+            break;
+        }
+        thr_ipending_ = false;
+        if (mcr_ & UART_MCR_LOOP) receive(value);
+        else if (line_) line_->transmit(value);
+        // The byte leaves at once: the holding register and the shifter are empty again.
+        lsr_ |= UART_LSR_THRE | UART_LSR_TEMT;
+        thr_ipending_ = true;
+        break;
+    case UART_IER:
+        if (lcr_ & UART_LCR_DLAB) {
+            dlm_ = value;
+            break;
+        } else {
+            uint8_t changed = (ier_ ^ value) & 0x0F;
+            ier_ = value & 0x0F;
+            // Enabling the transmitter interrupt while the holding register is empty
+            // raises it at once.
+            if (changed & UART_IER_THRI)
+                thr_ipending_ = (ier_ & UART_IER_THRI) && (lsr_ & UART_LSR_THRE);
+        }
+        break;
+    case UART_FCR:
+        if ((value ^ fcr_) & UART_FCR_FE) value |= UART_FCR_RFR | UART_FCR_XFR;
+        if (value & UART_FCR_RFR) {
+            rx_count_ = 0;
+            rx_head_ = 0;
+            lsr_ &= static_cast<uint8_t>(~(UART_LSR_DR | UART_LSR_BI));
+            timeout_ipending_ = false;
+        }
+        fcr_ = value & 0xC9;
+        if (!(fcr_ & UART_FCR_FE)) fcr_ = 0;
+        break;
+    case UART_LCR:
+        lcr_ = value;
+        break;
+    case UART_MCR: {
+        uint8_t old = mcr_;
+        mcr_ = value & 0x1F;
+        // In loopback the modem outputs are cut off from the line; the line keeps what it had.
+        if (line_ && !(mcr_ & UART_MCR_LOOP)) {
+            if (old & UART_MCR_LOOP || ((old ^ mcr_) & UART_MCR_DTR)) line_->set_dtr(mcr_ & UART_MCR_DTR);
+            if (old & UART_MCR_LOOP || ((old ^ mcr_) & UART_MCR_RTS)) line_->set_rts(mcr_ & UART_MCR_RTS);
+        }
+        update_modem_status();
+        break;
+    }
+    case UART_LSR:
+    case UART_MSR:
+        break;  // read-only on the 16550A
+    default:
+        scr_ = value;
+        break;
+    }
+    update_iir();
+}
+
+}  // namespace pc::host

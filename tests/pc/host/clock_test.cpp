@@ -1,0 +1,64 @@
+// The virtual machine clock behind the DOS time, the BIOS tick count and the retrace bits.
+#include "machine_fixture.h"
+
+class VirtualClock : public MachineTest {
+protected:
+    void configure(pc::host::Config& c) override {
+        c.year = 2026;
+        c.month = 12;
+        c.day = 31;
+        c.hour = 23;
+        c.minute = 59;
+        c.second = 59;
+    }
+    uint32_t ticks() { return pc::peekw(0x40, 0x6C) | (static_cast<uint32_t>(pc::peekw(0x40, 0x6E)) << 16); }
+};
+
+TEST_F(VirtualClock, CrossesMidnightInDateTimeAndTicks) {
+    pc::Regs t = call(0x21, 0x2C00);
+    EXPECT_EQ(t.ch(), 23);
+    EXPECT_EQ(t.cl(), 59);
+    EXPECT_EQ(t.dh(), 59);
+    EXPECT_GE(ticks(), 0x1800B0u - 19);
+    EXPECT_EQ(pc::peekb(0x40, 0x70), 0);
+
+    pc::host::advance_clock_ms(1500);
+    t = call(0x21, 0x2C00);
+    EXPECT_EQ(t.ch(), 0);
+    EXPECT_EQ(t.cl(), 0);
+    EXPECT_EQ(t.dh(), 0);
+    EXPECT_GE(t.dl(), 49);
+    pc::Regs d = call(0x21, 0x2A00);
+    EXPECT_EQ(d.cx, 2027);
+    EXPECT_EQ(d.dh(), 1);
+    EXPECT_EQ(d.dl(), 1);
+    EXPECT_EQ(d.al(), 5);                        // a Friday
+    EXPECT_LT(ticks(), 10u);
+    EXPECT_EQ(pc::peekb(0x40, 0x70), 1);         // the rollover flag
+    pc::Regs r = call(0x1A, 0x0000);
+    EXPECT_EQ(r.al(), 1);
+    EXPECT_EQ(pc::peekb(0x40, 0x70), 0);         // reading the BIOS time clears it
+}
+
+TEST_F(VirtualClock, BusyWaitsOnEachSourceTerminate) {
+    // Each read moves the clock a small step, so a program that waits by reading ends.
+    int passes = 0;
+    uint8_t second = call(0x21, 0x2C00).dh();
+    while (call(0x21, 0x2C00).dh() == second) ASSERT_LT(++passes, 100000);
+    uint32_t tick = ticks();
+    passes = 0;
+    while (ticks() == tick) ASSERT_LT(++passes, 100000);
+    passes = 0;
+    while (!(pc::inp(0x3DA) & 0x08)) ASSERT_LT(++passes, 100000);
+    while (pc::inp(0x3DA) & 0x08) ASSERT_LT(++passes, 100000);
+}
+
+TEST_F(VirtualClock, WaitingMovesItAndNothingElseDoes) {
+    uint64_t start = pc::host::clock_ms();
+    for (int i = 0; i < 1000; ++i) pc::inp(0x3FD);   // plain status reads: no time passes
+    EXPECT_EQ(pc::host::clock_ms(), start);
+    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(call(0x16, 0x0100).zero());
+    EXPECT_EQ(pc::host::clock_ms(), start + 100);    // 100 us per look at an empty keyboard
+    for (int i = 0; i < 200; ++i) call(0x2F, 0x1680);
+    EXPECT_EQ(pc::host::clock_ms(), start + 1100);   // 5 ms per release of the time slice
+}

@@ -1,0 +1,106 @@
+// The DOS file layer: paths on the host, text and binary streams, creation and replacement.
+#include <cerrno>
+#include <unistd.h>
+
+#include "machine_fixture.h"
+
+class DosFiles : public MachineTest {
+protected:
+    std::string slurp(const char* dos_path, const char* mode) {
+        std::FILE* f = pc::fopen(dos_path, mode);
+        if (!f) return "<missing>";
+        std::string s;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return s;
+    }
+    void spill(const char* dos_path, const char* mode, const std::string& bytes) {
+        std::FILE* f = pc::fopen(dos_path, mode);
+        ASSERT_NE(f, nullptr) << dos_path;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(DosFiles, PathsReachHostNamesInAnyCase) {
+    write_file("srv/Bbs/door.sys", "x");
+    for (const char* dos : {"C:\\SRV\\BBS\\DOOR.SYS", "\\srv\\bbs\\Door.Sys", "/srv/bbs/DOOR.SYS",
+                            "srv/BBS\\door.sys", "C:\\SRV\\/\\BBS\\\\DOOR.SYS", "c:srv\\bbs\\door.sys",
+                            "\\SRV\\BBS\\..\\BBS\\.\\DOOR.SYS", "\\..\\..\\SRV\\BBS\\DOOR.SYS"})
+        EXPECT_TRUE(pc::file_exists(dos)) << dos;
+    EXPECT_FALSE(pc::file_exists("\\SRV\\BBS"));
+    EXPECT_TRUE(pc::directory_exists("\\SRV\\BBS\\"));
+    EXPECT_FALSE(pc::file_exists("D:\\SRV\\BBS\\DOOR.SYS"));   // no drive D:
+    EXPECT_EQ(pc::fopen("D:\\X", "r"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(pc::fopen("\\NOPE\\X.DAT", "w"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(DosFiles, CurrentDriveAndDirectory) {
+    write_file("srv/bbs/quillo.dat", "m");
+    EXPECT_EQ(pc::get_drive(), 2);
+    char dir[64] = "?";
+    pc::get_directory(dir, sizeof dir);
+    EXPECT_STREQ(dir, "");
+    EXPECT_EQ(pc::change_directory("\\SRV\\BBS"), 0);
+    pc::get_directory(dir, sizeof dir);
+    EXPECT_STREQ(dir, "srv\\bbs");                          // the host's own spelling
+    EXPECT_TRUE(pc::file_exists("QUILLO.DAT"));
+    EXPECT_EQ(pc::change_directory(".."), 0);
+    pc::get_directory(dir, sizeof dir);
+    EXPECT_STREQ(dir, "srv");
+    EXPECT_EQ(pc::change_directory("NOWHERE"), ENOENT);
+    pc::set_drive(3);                                        // no D: here: nothing changes
+    EXPECT_EQ(pc::get_drive(), 2);
+}
+
+TEST_F(DosFiles, TextModeTranslatesAndBinaryModeDoesNot) {
+    spill("T.TXT", "w", "one\ntwo\n");
+    EXPECT_EQ(read_file("T.TXT"), "one\r\ntwo\r\n");
+    spill("B.BIN", "wb", "one\ntwo\n");
+    EXPECT_EQ(read_file("B.BIN"), "one\ntwo\n");
+    write_file("IN.TXT", "a\r\nb\rc\r\n\r\x1A" "after");
+    EXPECT_EQ(slurp("IN.TXT", "r"), "a\nb\rc\n\r");          // Ctrl-Z ends the file
+    EXPECT_EQ(slurp("IN.TXT", "rb"), "a\r\nb\rc\r\n\r\x1A" "after");
+    write_file("LOG.TXT", "old\r\n\x1A");
+    spill("LOG.TXT", "a", "new\n");                          // appending starts over the end mark
+    EXPECT_EQ(read_file("LOG.TXT"), "old\r\nnew\r\n");
+
+    std::FILE* f = pc::fopen("LINES.TXT", "w+");
+    ASSERT_NE(f, nullptr);
+    std::fputs("first\nsecond\n", f);
+    EXPECT_EQ(pc::commit(f), 0);
+    std::rewind(f);
+    char line[32];
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "first\n");
+    std::fclose(f);
+}
+
+TEST_F(DosFiles, ExclusiveCreationRefusesExistingNamesAndLinks) {
+    std::FILE* f = pc::fopen("NEW.TMP", "wx");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(pc::fopen("NEW.TMP", "wx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_EQ(::symlink((dir + "/victim").c_str(), path("PLANT.TMP").c_str()), 0);
+    EXPECT_EQ(pc::fopen("PLANT.TMP", "w+x"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path("victim")));
+}
+
+TEST_F(DosFiles, RemoveAndRename) {
+    write_file("OLD.DAT", "old");
+    write_file("NEW.DAT", "new");
+    EXPECT_EQ(pc::rename("new.dat", "OLD.DAT"), 0);           // replaces in one step
+    EXPECT_EQ(read_file("OLD.DAT"), "new");
+    EXPECT_FALSE(pc::file_exists("NEW.DAT"));
+    EXPECT_EQ(pc::rename("NEW.DAT", "X.DAT"), ENOENT);
+    EXPECT_EQ(pc::remove("old.dat"), 0);
+    EXPECT_EQ(pc::remove("OLD.DAT"), ENOENT);
+    std::filesystem::create_directory(path("SUB"));
+    EXPECT_EQ(pc::remove("SUB"), EACCES);
+    EXPECT_EQ(pc::fopen("SUB", "r"), nullptr);                // a directory is no file
+    EXPECT_EQ(slurp("\\SUB\\NUL", "r"), "");                  // the NUL device is everywhere
+}
