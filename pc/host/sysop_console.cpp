@@ -102,7 +102,10 @@ void SysopConsole::start(const ConsoleSetup& setup) {
         return;  // standard output redirected: headless, the output goes there
     }
     // The standard streams carry the caller: the sysop's terminal is the controlling one,
-    // unless that is the very terminal the caller is on.
+    // unless that is the very terminal the caller is on (/dev/tty has an identity of its own,
+    // so ask whether a line is the controlling terminal).
+    for (int l : setup.line_fds)
+        if (isatty(l) && tcgetpgrp(l) >= 0) return;
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return;
     if (is_line(fd, setup.line_fds)) {
