@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "door/kit/startup/door_state.h"
 #include "pc/dos.h"
 
 void door_startup_failure(const char* format, const char* argument, BellOrder order) {
@@ -12,4 +13,9 @@ void door_startup_failure(const char* format, const char* argument, BellOrder or
     else
         pc::console_puts("\n\a\a");
     std::exit(1);
+}
+
+void door_reading_failure() {
+    door_startup_failure("Error reading file: %s!", door_state.file_path,
+                         BellOrder::LineEndThenBells);
 }

@@ -1,0 +1,121 @@
+// The six line-oriented drop files, each as the table of the lines this door takes from it.
+// Lines without a row are read and dropped; lines after the last row are never read.
+#include "door/kit/startup/drop_files.h"
+#include "door/kit/startup/drop_files_reading.h"
+
+namespace {
+
+using S = DoorState;
+
+constexpr bool in_line_order(std::span<const LineRule> rules) {
+    for (std::size_t i = 1; i < rules.size(); ++i)
+        if (rules[i].line <= rules[i - 1].line) return false;
+    return !rules.empty() && rules[0].line >= 1;
+}
+
+constexpr LineRule door_sys[] = {
+    port_after_3(1, &S::com_port),
+    int32_if_port(2, &S::connect_speed),  // after line 1: COM0 means local whatever the speed
+    int16_line(4, &S::node_number),
+    text_line(10, &S::user_name),
+    text_line(11, &S::user_location),
+    text_line(12, &S::user_phone),
+    int16_line(15, &S::security_level),
+    int16_line(19, &S::time_left),
+    flag_line(20, &S::ansi_enabled, "GR"),
+    text_line(36, &S::user_alias),
+};
+
+constexpr LineRule dorinfo_def[] = {
+    port_after_3(4, &S::com_port),
+    int32_line(5, &S::connect_speed),  // "38400 BAUD,N,8,1": the leading number
+    text_line(7, &S::user_name),       // first name
+    append_after_space(8, &S::user_name),  // last name
+    text_line(9, &S::user_location),
+    flag_line(10, &S::ansi_enabled, "1"),
+    int16_line(11, &S::security_level),
+    int16_line(12, &S::time_left),
+};
+
+constexpr LineRule chain_txt[] = {
+    text_line(2, &S::user_alias),
+    text_line(3, &S::user_name),
+    int16_line(11, &S::security_level),
+    flag_line(14, &S::ansi_enabled, "1"),
+    seconds_to_minutes(16, &S::time_left),
+    int32_line(20, &S::connect_speed),
+    int16_line(21, &S::com_port),
+};
+
+constexpr LineRule tribbs_sys[] = {
+    text_line(2, &S::user_name),
+    int16_line(4, &S::security_level),
+    flag_line(6, &S::ansi_enabled, "Y"),
+    int16_line(7, &S::time_left),
+    text_line(8, &S::user_phone),
+    int16_line(11, &S::node_number),
+    int16_line(12, &S::com_port),
+    int32_line(13, &S::connect_speed),
+    set_if_line(16, &S::error_correcting, "Y"),
+    text_line(19, &S::user_alias),
+};
+
+constexpr LineRule callinfo_bbs[] = {
+    text_line(1, &S::user_name),
+    speed_code(2, &S::connect_speed),
+    text_line(3, &S::user_location),
+    int16_line(4, &S::security_level),
+    int16_line(5, &S::time_left),
+    flag_line(6, &S::ansi_enabled, "COLOR"),
+    text_line(17, &S::user_phone),
+    port_after_3(29, &S::com_port),
+    set_if_line(33, &S::error_correcting, "MNP/ARQ Connection"),
+    int16_line(35, &S::node_number),
+};
+
+constexpr LineRule sfdoors_dat[] = {
+    text_line(2, &S::user_name),
+    int32_line(5, &S::connect_speed),
+    int16_line(6, &S::com_port),
+    int16_line(7, &S::time_left),
+    flag_line(10, &S::ansi_enabled, "TRUE"),
+    int16_line(11, &S::security_level),
+    set_if_line(21, &S::error_correcting, "TRUE"),
+    int16_line(24, &S::node_number),
+};
+
+static_assert(in_line_order(door_sys) && door_sys[std::size(door_sys) - 1].line == 36);
+static_assert(in_line_order(dorinfo_def) && dorinfo_def[std::size(dorinfo_def) - 1].line == 12);
+static_assert(in_line_order(chain_txt) && chain_txt[std::size(chain_txt) - 1].line == 21);
+static_assert(in_line_order(tribbs_sys) && tribbs_sys[std::size(tribbs_sys) - 1].line == 19);
+static_assert(in_line_order(callinfo_bbs) &&
+              callinfo_bbs[std::size(callinfo_bbs) - 1].line == 35);
+static_assert(in_line_order(sfdoors_dat) && sfdoors_dat[std::size(sfdoors_dat) - 1].line == 24);
+
+}  // namespace
+
+const TextDropFile door_sys_format{"DOOR.SYS", door_sys, false};
+const TextDropFile dorinfo_def_format{"DORINFO1.DEF", dorinfo_def, true};
+const TextDropFile chain_txt_format{"CHAIN.TXT", chain_txt, false};
+const TextDropFile tribbs_sys_format{"TRIBBS.SYS", tribbs_sys, false};
+const TextDropFile callinfo_bbs_format{"CALLINFO.BBS", callinfo_bbs, true};
+const TextDropFile sfdoors_dat_format{"SFDOORS.DAT", sfdoors_dat, true};
+
+void door_read_door_sys() {
+    door_require_read(door_read_text_drop_file(door_sys_format, door_next_line));
+}
+void door_read_dorinfo_def() {
+    door_require_read(door_read_text_drop_file(dorinfo_def_format, door_next_line));
+}
+void door_read_chain_txt() {
+    door_require_read(door_read_text_drop_file(chain_txt_format, door_next_line));
+}
+void door_read_tribbs_sys() {
+    door_require_read(door_read_text_drop_file(tribbs_sys_format, door_next_line));
+}
+void door_read_callinfo_bbs() {
+    door_require_read(door_read_text_drop_file(callinfo_bbs_format, door_next_line));
+}
+void door_read_sfdoors_dat() {
+    door_require_read(door_read_text_drop_file(sfdoors_dat_format, door_next_line));
+}
