@@ -1,0 +1,368 @@
+// The six line-oriented drop files: a board's own file of each kind, the line-level cases of
+// each conversion, and the frame's messages with their exact bytes.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/kit/startup/drop_files.h"
+#include "door/kit/startup/drop_files_reading.h"
+#include "tests/door/kit/startup/drop_file_samples.h"
+#include "tests/door/kit/startup/startup_failure.h"
+#include "tests/door/kit/startup/startup_test_support.h"
+#include "tests/support/kit_fixture.h"
+
+namespace {
+
+struct Format {
+    const char* keyword;
+    const char* file_name;
+    void (*read)();
+    std::vector<std::string> (*sample)();
+    int lines_needed;
+};
+
+const Format door_sys{"GAP", "DOOR.SYS", door_read_door_sys, sample_door_sys, 36};
+const Format dorinfo_def{"RBBS", "DORINFO1.DEF", door_read_dorinfo_def, sample_dorinfo_def, 12};
+const Format chain_txt{"WWIV", "CHAIN.TXT", door_read_chain_txt, sample_chain_txt, 21};
+const Format tribbs_sys{"TRIBBS", "TRIBBS.SYS", door_read_tribbs_sys, sample_tribbs_sys, 19};
+const Format callinfo_bbs{"WC", "CALLINFO.BBS", door_read_callinfo_bbs, sample_callinfo_bbs, 35};
+const Format sfdoors_dat{"SF", "SFDOORS.DAT", door_read_sfdoors_dat, sample_sfdoors_dat, 24};
+const Format* const all_formats[] = {&door_sys,     &dorinfo_def,  &chain_txt,
+                                     &tribbs_sys,   &callinfo_bbs, &sfdoors_dat};
+
+// The drop files live in C:\BBS\, as line 2 of the configuration names it after its finishing.
+class TextDropFileTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        std::strcpy(door_state.drop_file_dir, "C:\\BBS\\");
+    }
+    void write_drop_file(const Format& format, const std::vector<std::string>& lines) {
+        write_file(std::string("BBS/") + format.file_name, dos_lines(lines));
+    }
+    // The fields read from the board's whole sample file, kept apart in C:\REF\; the door
+    // state is fresh again afterwards.
+    std::string reference(const Format& format) {
+        write_file(std::string("REF/") + format.file_name, dos_lines(format.sample()));
+        std::strcpy(door_state.drop_file_dir, "C:\\REF\\");
+        format.read();
+        std::string fields = caller_and_line(door_state);
+        door_state = DoorState{};
+        std::strcpy(door_state.drop_file_dir, "C:\\BBS\\");
+        return fields;
+    }
+};
+
+// ---- A board's own file of each kind ----
+
+TEST_F(TextDropFileTest, DoorSys) {
+    write_drop_file(door_sys, sample_door_sys());
+    door_read_door_sys();
+    const DoorState& s = door_state;
+    EXPECT_EQ(s.com_port, 2);
+    EXPECT_EQ(s.connect_speed, 19200);
+    EXPECT_EQ(s.node_number, 3);
+    EXPECT_STREQ(s.user_name, "Ann Caller");
+    EXPECT_STREQ(s.user_location, "Springfield, IL");
+    EXPECT_STREQ(s.user_phone, "217-555-0134");
+    EXPECT_EQ(s.security_level, 110);
+    EXPECT_EQ(s.time_left, 45);
+    EXPECT_EQ(s.ansi_enabled, 1);
+    EXPECT_STREQ(s.user_alias, "Annie");
+    EXPECT_EQ(s.error_correcting, 0);  // line 38 says Y, but this format's reader never sets it
+    EXPECT_STREQ(s.file_path, "C:\\BBS\\DOOR.SYS");
+    EXPECT_EQ(s.current_file, nullptr);
+    EXPECT_EQ(pc::host::console_output(), "");
+}
+
+TEST_F(TextDropFileTest, DorinfoDef) {
+    write_drop_file(dorinfo_def, sample_dorinfo_def());
+    door_read_dorinfo_def();
+    const DoorState& s = door_state;
+    EXPECT_EQ(s.com_port, 2);
+    EXPECT_EQ(s.connect_speed, 19200);
+    EXPECT_STREQ(s.user_name, "ANN CALLER");
+    EXPECT_STREQ(s.user_alias, "ANN CALLER");
+    EXPECT_STREQ(s.user_location, "Springfield, IL");
+    EXPECT_EQ(s.ansi_enabled, 1);
+    EXPECT_EQ(s.security_level, 110);
+    EXPECT_EQ(s.time_left, 45);
+    EXPECT_EQ(s.node_number, 1);  // not in this format
+    EXPECT_STREQ(s.user_phone, "");
+    EXPECT_EQ(s.current_file, nullptr);
+}
+
+TEST_F(TextDropFileTest, ChainTxt) {
+    write_drop_file(chain_txt, sample_chain_txt());
+    door_read_chain_txt();
+    const DoorState& s = door_state;
+    EXPECT_STREQ(s.user_alias, "Annie");
+    EXPECT_STREQ(s.user_name, "Ann Caller");
+    EXPECT_EQ(s.security_level, 110);
+    EXPECT_EQ(s.ansi_enabled, 1);
+    EXPECT_EQ(s.time_left, 45);
+    EXPECT_EQ(s.connect_speed, 19200);
+    EXPECT_EQ(s.com_port, 2);
+    EXPECT_EQ(s.node_number, 1);
+    EXPECT_EQ(s.current_file, nullptr);
+}
+
+TEST_F(TextDropFileTest, TribbsSys) {
+    write_drop_file(tribbs_sys, sample_tribbs_sys());
+    door_read_tribbs_sys();
+    const DoorState& s = door_state;
+    EXPECT_STREQ(s.user_name, "Ann Caller");
+    EXPECT_EQ(s.security_level, 110);
+    EXPECT_EQ(s.ansi_enabled, 1);
+    EXPECT_EQ(s.time_left, 45);
+    EXPECT_STREQ(s.user_phone, "217-555-0134");
+    EXPECT_EQ(s.node_number, 3);
+    EXPECT_EQ(s.com_port, 2);
+    EXPECT_EQ(s.connect_speed, 19200);
+    EXPECT_EQ(s.error_correcting, 1);
+    EXPECT_STREQ(s.user_alias, "Annie");
+    EXPECT_STREQ(s.user_location, "");  // line 9 holds the city, but the reader takes none
+}
+
+TEST_F(TextDropFileTest, CallinfoBbs) {
+    write_drop_file(callinfo_bbs, sample_callinfo_bbs());
+    door_read_callinfo_bbs();
+    const DoorState& s = door_state;
+    EXPECT_STREQ(s.user_name, "Ann Caller");
+    EXPECT_EQ(s.connect_speed, 19200);
+    EXPECT_STREQ(s.user_location, "Springfield, IL");
+    EXPECT_EQ(s.security_level, 110);
+    EXPECT_EQ(s.time_left, 45);
+    EXPECT_EQ(s.ansi_enabled, 1);
+    EXPECT_STREQ(s.user_phone, "217-555-0134");
+    EXPECT_EQ(s.com_port, 2);
+    EXPECT_EQ(s.error_correcting, 1);
+    EXPECT_EQ(s.node_number, 3);
+    EXPECT_STREQ(s.user_alias, "Ann Caller");
+}
+
+TEST_F(TextDropFileTest, SfdoorsDat) {
+    write_drop_file(sfdoors_dat, sample_sfdoors_dat());
+    door_read_sfdoors_dat();
+    const DoorState& s = door_state;
+    EXPECT_STREQ(s.user_name, "Ann Caller");
+    EXPECT_EQ(s.connect_speed, 19200);
+    EXPECT_EQ(s.com_port, 2);
+    EXPECT_EQ(s.time_left, 45);
+    EXPECT_EQ(s.ansi_enabled, 1);
+    EXPECT_EQ(s.security_level, 110);
+    EXPECT_EQ(s.error_correcting, 1);
+    EXPECT_EQ(s.node_number, 3);
+    EXPECT_STREQ(s.user_alias, "Ann Caller");
+    EXPECT_STREQ(s.user_location, "");
+}
+
+// ---- Line-level cases: one or two lines of a board's file changed ----
+
+std::string shown(int value) { return std::to_string(value); }
+std::string shown(const char* text) { return text; }
+#define FIELD(name) [](const DoorState& s) { return shown(s.name); }
+
+struct LineCase {
+    const char* what;
+    const Format* format;
+    std::vector<std::pair<int, std::string>> lines;  // line number from 1, its new text
+    std::function<std::string(const DoorState&)> field;
+    std::string expected;
+};
+
+const std::string long_text(100, 'L');
+
+const LineCase line_cases[] = {
+    {"COM0 with a speed is local", &door_sys, {{1, "COM0:"}, {2, "38400"}}, FIELD(connect_speed), "0"},
+    {"COM0 is no port", &door_sys, {{1, "COM0:"}}, FIELD(com_port), "0"},
+    {"COM1 without colon", &door_sys, {{1, "COM1"}}, FIELD(com_port), "1"},
+    {"port line shorter than three", &door_sys, {{1, "C1"}}, FIELD(com_port), "0"},
+    {"port line shorter than three is local", &door_sys, {{1, "C1"}}, FIELD(connect_speed), "0"},
+    {"empty port line", &door_sys, {{1, ""}}, FIELD(com_port), "0"},
+    {"GR", &door_sys, {{20, "GR"}}, FIELD(ansi_enabled), "1"},
+    {"NG", &door_sys, {{20, "NG"}}, FIELD(ansi_enabled), "0"},
+    {"gr", &door_sys, {{20, "gr"}}, FIELD(ansi_enabled), "0"},
+    {"GR and a space", &door_sys, {{20, "GR "}}, FIELD(ansi_enabled), "0"},
+    {"7E", &door_sys, {{20, "7E"}}, FIELD(ansi_enabled), "0"},
+    {"text longer than the field", &door_sys, {{10, long_text}}, FIELD(user_name), std::string(81, 'L')},
+    {"number with a sign", &door_sys, {{19, "  -5"}}, FIELD(time_left), "-5"},
+    {"number modulo 2^16", &door_sys, {{15, "65646"}}, FIELD(security_level), "110"},
+    {"first and last name", &dorinfo_def, {{7, "JOHN"}, {8, "SMITH"}}, FIELD(user_name), "JOHN SMITH"},
+    {"first and last name to the alias", &dorinfo_def, {{7, "JOHN"}, {8, "SMITH"}}, FIELD(user_alias), "JOHN SMITH"},
+    {"empty last name leaves a space", &dorinfo_def, {{7, "JOHN"}, {8, ""}}, FIELD(user_name), "JOHN "},
+    {"long first and last name cut", &dorinfo_def, {{7, std::string(80, 'F')}, {8, "SMITH"}},
+     FIELD(user_name), std::string(80, 'F') + " "},
+    {"speed, BAUD and framing", &dorinfo_def, {{5, "38400 BAUD,N,8,1"}}, FIELD(connect_speed), "38400"},
+    {"COM0 with a speed still gives the speed", &dorinfo_def, {{4, "COM0"}}, FIELD(connect_speed), "19200"},
+    {"graphics 2 is no flag 1", &dorinfo_def, {{10, "2"}}, FIELD(ansi_enabled), "0"},
+    {"3599 seconds", &chain_txt, {{16, "3599"}}, FIELD(time_left), "59"},
+    {"60 seconds", &chain_txt, {{16, "60"}}, FIELD(time_left), "1"},
+    {"59 seconds", &chain_txt, {{16, "59"}}, FIELD(time_left), "0"},
+    {"a day of seconds", &chain_txt, {{16, "86400"}}, FIELD(time_left), "1440"},
+    {"more seconds than minutes can hold", &chain_txt, {{16, "2147483647"}}, FIELD(time_left), "32767"},
+    {"whole line port", &chain_txt, {{21, "COM2"}}, FIELD(com_port), "0"},
+    {"TRIBBS N", &tribbs_sys, {{16, "N"}}, FIELD(error_correcting), "0"},
+    {"TRIBBS lower-case y", &tribbs_sys, {{16, "y"}}, FIELD(error_correcting), "0"},
+    {"TRIBBS ANSI N", &tribbs_sys, {{6, "N"}}, FIELD(ansi_enabled), "0"},
+    {"code 0", &callinfo_bbs, {{2, "0"}}, FIELD(connect_speed), "2400"},
+    {"code 1", &callinfo_bbs, {{2, "1"}}, FIELD(connect_speed), "300"},
+    {"code 2", &callinfo_bbs, {{2, "2"}}, FIELD(connect_speed), "1200"},
+    {"code 3", &callinfo_bbs, {{2, "3"}}, FIELD(connect_speed), "9600"},
+    {"code 4", &callinfo_bbs, {{2, "4"}}, FIELD(connect_speed), "19200"},
+    {"code 5 is local", &callinfo_bbs, {{2, "5"}}, FIELD(connect_speed), "0"},
+    {"code 6 is unchanged", &callinfo_bbs, {{2, "6"}}, FIELD(connect_speed), "0"},
+    {"code 6 keeps the port", &callinfo_bbs, {{2, "6"}}, FIELD(com_port), "2"},
+    {"code -1 is unchanged", &callinfo_bbs, {{2, "-1"}}, FIELD(connect_speed), "0"},
+    {"COLOR", &callinfo_bbs, {{6, "COLOR"}}, FIELD(ansi_enabled), "1"},
+    {"color", &callinfo_bbs, {{6, "color"}}, FIELD(ansi_enabled), "0"},
+    {"MONO", &callinfo_bbs, {{6, "MONO"}}, FIELD(ansi_enabled), "0"},
+    {"MNP/ARQ Connection", &callinfo_bbs, {{33, "MNP/ARQ Connection"}}, FIELD(error_correcting), "1"},
+    {"MNP/ARQ connection", &callinfo_bbs, {{33, "MNP/ARQ connection"}}, FIELD(error_correcting), "0"},
+    {"MNP/ARQ Connection and a space", &callinfo_bbs, {{33, "MNP/ARQ Connection "}}, FIELD(error_correcting), "0"},
+    {"Normal Connection", &callinfo_bbs, {{33, "Normal Connection"}}, FIELD(error_correcting), "0"},
+    {"SF TRUE", &sfdoors_dat, {{10, "TRUE"}}, FIELD(ansi_enabled), "1"},
+    {"SF FALSE", &sfdoors_dat, {{10, "FALSE"}}, FIELD(ansi_enabled), "0"},
+    {"SF true", &sfdoors_dat, {{10, "true"}}, FIELD(ansi_enabled), "0"},
+    {"SF error correcting FALSE", &sfdoors_dat, {{21, "FALSE"}}, FIELD(error_correcting), "0"},
+    {"SF error correcting true", &sfdoors_dat, {{21, "true"}}, FIELD(error_correcting), "0"},
+    {"SF port is the whole line", &sfdoors_dat, {{6, "2"}}, FIELD(com_port), "2"},
+};
+
+class LineCaseTest : public TextDropFileTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineCaseTest, ConvertsTheLine) {
+    const LineCase& c = GetParam();
+    std::vector<std::string> lines = c.format->sample();
+    for (const auto& [number, text] : c.lines) lines.at(number - 1) = text;
+    write_drop_file(*c.format, lines);
+    c.format->read();
+    EXPECT_EQ(c.field(door_state), c.expected);
+}
+
+std::string test_name(const char* what) {
+    std::string name;
+    for (const char* p = what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        else if (*p == '-') name += "minus";
+        else name += '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFiles, LineCaseTest, ::testing::ValuesIn(line_cases),
+                         [](const auto& info) {
+                             return test_name(info.param.what) + "_" + info.param.format->keyword;
+                         });
+
+// ---- The whole file ----
+
+class FormatTest : public TextDropFileTest, public ::testing::WithParamInterface<const Format*> {};
+
+TEST_P(FormatTest, OneLineTooFewEndsTheProgram) {
+    const Format& f = *GetParam();
+    std::vector<std::string> lines = f.sample();
+    lines.resize(f.lines_needed - 1);
+    write_drop_file(f, lines);
+    EXPECT_STARTUP_FAILURE(f.read(), "\xFE Error reading file: C:\\BBS\\" +
+                                         std::string(f.file_name) + "!\n\a\a");
+}
+
+TEST_P(FormatTest, ALastLineWithoutLineFeedIsRead) {
+    const Format& f = *GetParam();
+    const std::string whole = reference(f);
+    std::vector<std::string> lines = f.sample();
+    lines.resize(f.lines_needed);
+    std::string text = dos_lines(lines);
+    text.resize(text.size() - 2);
+    write_file(std::string("BBS/") + f.file_name, text);
+
+    f.read();
+
+    EXPECT_EQ(caller_and_line(door_state), whole);
+}
+
+TEST_P(FormatTest, LowerCaseNameAndNoCarriageReturns) {
+    const Format& f = *GetParam();
+    const std::string whole = reference(f);
+    std::string unix_text;
+    for (const std::string& line : f.sample()) unix_text += line + "\n";
+    std::string lower = f.file_name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    write_file("bbs/" + lower, unix_text);
+
+    f.read();
+
+    EXPECT_EQ(caller_and_line(door_state), whole);
+}
+
+TEST_P(FormatTest, MissingFile) {
+    const Format& f = *GetParam();
+    EXPECT_STARTUP_FAILURE(f.read(), "\xFE ERROR: C:\\BBS\\" + std::string(f.file_name) +
+                                         " not found!\a\a\n");
+}
+
+// Root opens any file whatever its mode, so the open is made to fail by leaving the process
+// no free descriptor; the existence test needs none.
+void leave_no_descriptor_free() {
+    int lowest_free = ::open("/dev/null", O_RDONLY);
+    ::close(lowest_free);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+TEST_P(FormatTest, UnreadableFile) {
+    const Format& f = *GetParam();
+    write_drop_file(f, f.sample());
+    ::chmod(path(std::string("BBS/") + f.file_name).c_str(), 0);
+    EXPECT_STARTUP_FAILURE((leave_no_descriptor_free(), f.read()),
+                           "\xFE ERROR opening file: C:\\BBS\\" + std::string(f.file_name) +
+                               "!\a\a\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFiles, FormatTest, ::testing::ValuesIn(all_formats),
+                         [](const auto& info) { return std::string(info.param->keyword); });
+
+TEST_F(TextDropFileTest, SamplesHaveTheBoardsLineCounts) {
+    EXPECT_EQ(sample_door_sys().size(), 52u);
+    EXPECT_EQ(sample_dorinfo_def().size(), 13u);
+    EXPECT_EQ(sample_chain_txt().size(), 31u);
+    EXPECT_EQ(sample_tribbs_sys().size(), 19u);
+    EXPECT_EQ(sample_callinfo_bbs().size(), 36u);
+    EXPECT_EQ(sample_sfdoors_dat().size(), 25u);
+}
+
+TEST_F(TextDropFileTest, CtrlZEndsTheFile) {
+    std::vector<std::string> lines = sample_dorinfo_def();
+    lines[10] = "\x1A" "110";
+    write_drop_file(dorinfo_def, lines);
+    EXPECT_STARTUP_FAILURE(door_read_dorinfo_def(),
+                           "\xFE Error reading file: C:\\BBS\\DORINFO1.DEF!\n\a\a");
+}
+
+// The core the readers wrap reports instead of ending the program.
+TEST_F(TextDropFileTest, TheCoreReportsEachFailure) {
+    EXPECT_EQ(door_read_text_drop_file(door_sys_format, door_try_next_line),
+              DropFileResult::NotFound);
+    std::vector<std::string> lines = sample_door_sys();
+    lines.resize(35);
+    write_drop_file(door_sys, lines);
+    EXPECT_EQ(door_read_text_drop_file(door_sys_format, door_try_next_line),
+              DropFileResult::TooShort);
+    EXPECT_EQ(door_state.current_file, nullptr);
+    write_drop_file(door_sys, sample_door_sys());
+    EXPECT_EQ(door_read_text_drop_file(door_sys_format, door_try_next_line),
+              DropFileResult::Read);
+    EXPECT_EQ(pc::host::console_output(), "");
+}
+
+}  // namespace
