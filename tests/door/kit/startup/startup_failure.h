@@ -21,7 +21,9 @@ inline std::string& expected_console() {
 inline std::string visible(const std::string& bytes) {
     std::string shown;
     for (unsigned char c : bytes) {
-        if (c >= 32 && c < 127 && c != '\\') {
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c >= 32 && c < 127) {
             shown += static_cast<char>(c);
         } else {
             char hex[8];
