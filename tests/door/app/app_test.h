@@ -74,6 +74,7 @@ protected:
         std::fflush(nullptr);
         pid_t pid = ::fork();
         if (pid == 0) {
+            in_child = true;
             ::alarm(30);   // a door waiting for keys nobody types ends here, visibly
             std::atexit(write_child_report);
             std::exit(body());
@@ -117,6 +118,11 @@ protected:
                 return false;
         return true;
     }
+
+public:
+    // A child ends wherever the door ends it, with files and memory still held as a DOS
+    // program leaves them; the leak checker of a sanitizer build stays out of its exit code.
+    static inline bool in_child = false;
 
 private:
     static inline std::string report_path;

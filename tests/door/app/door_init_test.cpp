@@ -31,17 +31,20 @@ std::string door_sys(const std::string& name) {
     return text;
 }
 
-// An argument vector with writable strings, as the kit changes them in place.
-struct Args {
-    explicit Args(std::vector<std::string> words) : strings(std::move(words)) {
-        for (std::string& s : strings) pointers.push_back(s.data());
-        pointers.push_back(nullptr);
-    }
-    int16_t count() const { return static_cast<int16_t>(strings.size()); }
-    char** vector() { return pointers.data(); }
-    std::vector<std::string> strings;
-    std::vector<char*> pointers;
-};
+// An argument vector with writable strings, as the kit changes them in place. It lives to the
+// very end of the program, as a real argument vector does.
+std::vector<std::string> child_words;
+std::vector<char*> child_argv;
+
+char** arguments(std::vector<std::string> words) {
+    child_words = std::move(words);
+    child_argv.clear();
+    for (std::string& word : child_words) child_argv.push_back(word.data());
+    child_argv.push_back(nullptr);
+    return child_argv.data();
+}
+
+int16_t argument_count() { return static_cast<int16_t>(child_words.size()); }
 
 }  // namespace
 
@@ -55,8 +58,8 @@ protected:
         return run_in_child([words, name_typed]() {
             if (!name_typed.empty()) pc::host::console_input(name_typed);
             pc::host::console_input_end();
-            Args* args = new Args(words);   // the kit keeps pointing at it until the end
-            door_init(args->count(), args->vector());
+            char** argv = arguments(words);
+            door_init(argument_count(), argv);
             return 0;
         });
     }
@@ -82,6 +85,8 @@ TEST_F(StartUpTest, EveryStartUpFailureHasItsMessageAndExitCode1) {
         {"IRQ 16 without FOSSIL, after the configuration and the drop file", kConfig,
          door_sys("Jane Caller"), {"QUILLO", "door.cfg", "16"},
          "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
+        {"IRQ 16, but the drop file is read first", kConfig, "", {"QUILLO", "door.cfg", "16"},
+         "\xFE ERROR: C:\\BBS\\DOOR.SYS not found!\a\a\n"},
         {"IRQ -1", kConfig, door_sys("Jane Caller"), {"QUILLO", "door.cfg", "-1"},
          "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
         {"IRQ far out of range", kConfig, door_sys("Jane Caller"),
@@ -92,6 +97,7 @@ TEST_F(StartUpTest, EveryStartUpFailureHasItsMessageAndExitCode1) {
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.why);
         std::filesystem::remove(path("DOOR.CFG"));
+        std::filesystem::remove(path("bbs/DOOR.SYS"));
         ChildResult result = start(f.config, f.drop, f.words);
         EXPECT_EQ(result.exit_code, 1);
         if (!f.message.empty()) {
@@ -109,8 +115,8 @@ TEST_F(StartUpTest, IrqWithinRangeIsKept) {
         write_file("DOOR.CFG", kConfig);
         write_file("bbs/DOOR.SYS", door_sys("Jane Caller"));
         ChildResult result = run_in_child([irq]() {
-            Args* args = new Args({"QUILLO", "door.cfg", irq});
-            door_init(args->count(), args->vector());
+            char** argv = arguments({"QUILLO", "door.cfg", irq});
+            door_init(argument_count(), argv);
             return door_state.irq_override;
         });
         EXPECT_EQ(result.exit_code, std::atoi(irq));
@@ -123,8 +129,8 @@ TEST_F(StartUpTest, LowerCaseLocalIsALocalLogonAndNoIrq) {
     ChildResult result = run_in_child(
         [] {
             pc::host::console_input("\nMary Ann Smith\n");
-            Args* args = new Args({"QUILLO", "door.cfg", "local"});
-            door_init(args->count(), args->vector());
+            char** argv = arguments({"QUILLO", "door.cfg", "local"});
+            door_init(argument_count(), argv);
             return 0;
         },
         [] {
@@ -143,8 +149,8 @@ TEST_F(StartUpTest, ReadyDoorHasAClearScreenAndItsStatusLine) {
     write_file("bbs/DOOR.SYS", door_sys("Jane Caller"));
     ChildResult result = run_in_child(
         [] {
-            Args* args = new Args({"QUILLO", "door.cfg"});
-            door_init(args->count(), args->vector());
+            char** argv = arguments({"QUILLO", "door.cfg"});
+            door_init(argument_count(), argv);
             // The screen as door_init leaves it, before the exit handler clears it.
             for (int r = 1; r <= 25; ++r) seen_in_child += pc::host::video_row(r);
             for (int r = 1; r <= 25; ++r)
@@ -169,8 +175,8 @@ TEST_F(StartUpTest, ExitHandlerWaitsASecondAndLeavesAClearScreen) {
     write_file("bbs/DOOR.SYS", door_sys("Jane"));
     ChildResult result = run_in_child(
         [] {
-            Args* args = new Args({"QUILLO", "door.cfg"});
-            door_init(args->count(), args->vector());
+            char** argv = arguments({"QUILLO", "door.cfg"});
+            door_init(argument_count(), argv);
             door_set_colour(14, 1);
             pc::host::clear_console_output();
             seen_in_child = std::to_string(pc::host::clock_ms());
