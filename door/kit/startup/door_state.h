@@ -54,9 +54,10 @@ struct DoorState {
 
 extern DoorState door_state;
 
-// Stores text into a fixed field, cut so that it never overruns.
+// Stores text into a fixed field, cut so that it never overruns; no text stores an empty one.
 template <int N>
 void door_store_text(char (&field)[N], const char* text) {
+    if (text == nullptr) text = "";
     int i = 0;
     for (; i < N - 1 && text[i] != '\0'; ++i) field[i] = text[i];
     field[i] = '\0';

@@ -114,7 +114,7 @@ TEST_F(DoorOutputTest, PrintfWritesAResultOfAnyLengthWhole) {
 }
 
 TEST_F(DoorOutputTest, PrintfFormatsAndWritesZeroCharacters) {
-    EXPECT_EQ(door_printf("%d-%s%c|", 42, "ok", 0), 6);
+    EXPECT_EQ(door_printf("%d-%s%c|", 42, "ok", 0), 7);
     EXPECT_EQ(host::video_row(1).substr(0, 7), std::string("42-ok\0|", 7));
 }
 

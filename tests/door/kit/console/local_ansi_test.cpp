@@ -2,6 +2,7 @@
 #include "door/kit/console/local_ansi.h"
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "door/kit/console/screen.h"
@@ -40,6 +41,8 @@ struct CursorCase {
     std::string input;
     int end_row, end_column;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
 
 const CursorCase CURSOR_CASES[] = {
     {"up_stops_at_row_1", 1, 5, "\x1b[A", 1, 5},
@@ -154,6 +157,8 @@ struct ColourCase {
     std::string input;
     int end_foreground, end_background;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 const ColourCase COLOUR_CASES[] = {
     {"bright_yellow_on_blue", 7, 0, "\x1b[1;33;44m", 14, 1},

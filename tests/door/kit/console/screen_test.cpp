@@ -59,6 +59,21 @@ TEST_P(Adapters, ChooseSegmentAndWriteDiscipline) {
     EXPECT_EQ(screen_is_colour(), GetParam().colour);
 }
 
+// On a CGA every single store waits for a horizontal retrace, which takes the machine's
+// time; elsewhere stores are plain and take none.
+TEST_P(Adapters, SingleWritesWaitForRetraceOnlyOnACga) {
+    const std::string screenful(2000, 'r');
+    const uint64_t start = host::clock_ms();
+    screen_put_text(1, 1, screenful.c_str());
+    const uint64_t took = host::clock_ms() - start;
+    if (GetParam().direct)
+        EXPECT_EQ(took, 0u);
+    else
+        EXPECT_GE(took, 50u);   // 2000 horizontal retraces of about 64 us
+    EXPECT_TRUE(host::interrupt_flag());
+    EXPECT_EQ(host::video_row(25), std::string(80, 'r'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Adapter, Adapters,
     ::testing::Values(AdapterCase{host::Adapter::Vga, 0xB800, 1, 1},

@@ -86,7 +86,7 @@ TEST_F(StatusLineTest, EmptyProgramNameLeavesTheMiddleBlank) {
 TEST_F(StatusLineTest, NegativeTimeLeftIsShown) {
     door_state.time_left = -2;
     door_status_line();
-    EXPECT_EQ(host::video_row(25).substr(65), "Time Left:  -2");
+    EXPECT_EQ(host::video_row(25).substr(65, 14), "Time Left:  -2");
 }
 
 TEST_F(StatusLineTest, HelpView) {

@@ -54,10 +54,10 @@ TEST_F(SysopKeysTest, TimeKeysRedrawTheStatusLine) {
     host::press_key(F6);
     door_sysop_key();
     door_sysop_key();
-    EXPECT_EQ(host::video_row(25).substr(65), "Time Left:  50");
+    EXPECT_EQ(host::video_row(25).substr(65, 14), "Time Left:  50");
     host::press_key(F7);
     door_sysop_key();
-    EXPECT_EQ(host::video_row(25).substr(65), "Time Left:  55");
+    EXPECT_EQ(host::video_row(25).substr(65, 14), "Time Left:  55");
 }
 
 TEST_F(SysopKeysTest, HomeTwiceGoesBackToTheCallerView) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct LimitCase {
     int seconds;           // until the ending, its one-second pause included
     const char* pattern;   // what stands on the screen at the end
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 const LimitCase LIMIT_CASES[] = {
     // Idle for three periods of more than 60 s, the status line redrawn at each.

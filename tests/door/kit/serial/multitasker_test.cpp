@@ -1,6 +1,9 @@
 // Finding the multitasking host and giving it the idle time.
 #include "door/kit/serial/multitasker.h"
 
+#include <ostream>
+#include <string>
+
 #include "tests/support/kit_fixture.h"
 
 namespace host = pc::host;
@@ -12,6 +15,8 @@ struct HostCase {
     host::Multitasker host;
     int16_t kind;
 };
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
 
 class Multitaskers : public KitTest, public ::testing::WithParamInterface<HostCase> {
 protected:
