@@ -24,6 +24,19 @@ int row_of(const test_support::PtyScreen& screen, const std::string& text) {
     return 0;
 }
 
+// Pumps the terminal until the whole screen satisfies done: a redraw reaches the terminal row by
+// row, so one text being there does not yet mean that the rest of the screen is current.
+template <typename Done>
+bool wait_until(test_support::PtyScreen& screen, Done done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done(screen.text())) return true;
+        screen.pump(std::chrono::milliseconds(50));
+    }
+    return done(screen.text());
+}
+
+bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
 }  // namespace
 
 class QuilloProgramTest : public ::testing::Test {
@@ -61,14 +74,17 @@ TEST_F(QuilloProgramTest, LocalVisitPostsAMessage) {
     screen.send("|B1|15on blue\r");
     screen.send("/S\r");
 
-    ASSERT_TRUE(screen.wait_for_text("Written by: Ann Author")) << screen.text();
-    ASSERT_TRUE(screen.wait_for_text("Would you like to post a message? (yes/No)")) << screen.text();
+    // The main screen again, drawn whole: the help screen's last row is gone.
+    ASSERT_TRUE(wait_until(screen, [](const std::string& text) {
+        return has(text, "Written by: Ann Author") && has(text, "Would you like to post a message?") &&
+               !has(text, "Abort your message.");
+    })) << screen.text();
     const int hello = row_of(screen, "Hello yellow");
     ASSERT_GT(hello, 0) << screen.text();
     EXPECT_EQ(screen.row(hello), "Hello yellow");
     EXPECT_EQ(screen.row(hello + 1), "on blue");
     EXPECT_NE(screen.foreground(hello, 1), screen.foreground(hello, 7));   // "yellow" is coloured
-    EXPECT_EQ(row_of(screen, "/S"), 0);                                    // the terminator is not shown
+    EXPECT_EQ(row_of(screen, "/S"), 0) << screen.text();                   // the terminator is not shown
 
     screen.send("N");
     ASSERT_TRUE(screen.wait_for_text("Press any key to continue...")) << screen.text();
