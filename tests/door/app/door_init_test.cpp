@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/kit/console/door_output.h"
+#include "door/kit/serial/key_input.h"
 #include "door/kit/startup/door_init.h"
 #include "door/kit/startup/door_state.h"
 #include "pc/host/machine.h"
@@ -168,6 +169,28 @@ TEST_F(StartUpTest, ReadyDoorHasAClearScreenAndItsStatusLine) {
     EXPECT_NE(screen.substr(23 * 80, 80).find("Jane Caller"), std::string::npos);
     EXPECT_EQ(first_column, std::string(23, '\x07') + "\x70\x70");
     EXPECT_EQ(result.notes.substr(2025), "1,1|Jane");
+}
+
+TEST_F(StartUpTest, ASpeedWithoutAPortThatOpensIsALocalVisit) {
+    std::string drop = door_sys("Jane Caller");
+    drop.replace(0, drop.find('\r'), "COM5:");
+    drop.replace(drop.find("\r\n") + 2, 1, "2400");
+    write_file("DOOR.CFG", kConfig);
+    write_file("bbs/DOOR.SYS", drop);
+    ChildResult result = run_in_child(
+        [] {
+            char** argv = arguments({"QUILLO", "door.cfg"});
+            door_init(argument_count(), argv);
+            seen_in_child = std::to_string(door_state.com_port) + "," +
+                            std::to_string(door_state.connect_speed) + "," +
+                            std::to_string(door_state.port_open);
+            // A remote visit without carrier would end here; a local one takes the key.
+            pc::host::type_text("k");
+            return door_get_key();
+        },
+        [] { return seen_in_child; });
+    EXPECT_EQ(result.exit_code, 'k');
+    EXPECT_EQ(result.notes, "5,0,0");
 }
 
 TEST_F(StartUpTest, ExitHandlerWaitsASecondAndLeavesAClearScreen) {
