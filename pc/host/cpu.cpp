@@ -10,7 +10,7 @@ using host::machine;
 
 namespace {
 
-// Services that only look at the machine, for the busy-wait detection. Those that read a
+// Services that only look at the machine, and those a waiting loop calls. Those that read a
 // clock move the virtual clock themselves.
 Call kind_of(uint8_t number, const Regs& r) {
     switch (number) {
@@ -19,11 +19,13 @@ Call kind_of(uint8_t number, const Regs& r) {
         return (f == 0x03 || f == 0x08 || f == 0x0F || f == 0x12 || f == 0x1A) ? Call::Look : Call::Act;
     }
     case 0x14: return (r.ah() == 0x03 || r.ah() == 0x0C) ? Call::Look : Call::Act;
-    case 0x16: return (r.ah() == 0x01 || r.ah() == 0x02 || r.ah() == 0x11) ? Call::Look : Call::Act;
-    case 0x1A: return r.ah() == 0x00 ? Call::Look : Call::Act;
+    case 0x16: return (r.ah() == 0x01 || r.ah() == 0x11) ? Call::Clock
+                      : r.ah() == 0x02 || r.ah() == 0x12 ? Call::Look : Call::Act;
+    case 0x1A: return r.ah() == 0x00 ? Call::Clock : Call::Act;
     case 0x21: {
         uint8_t f = r.ah();
-        return (f == 0x2A || f == 0x2C || f == 0x30 || f == 0x35 || f == 0x19) ? Call::Look : Call::Act;
+        if (f == 0x2A || f == 0x2C) return Call::Clock;
+        return (f == 0x30 || f == 0x35 || f == 0x19) ? Call::Look : Call::Act;
     }
     case 0x2F: return r.ax == 0x1600 ? Call::Look : Call::Act;
     default: return Call::Act;
@@ -34,7 +36,7 @@ Call kind_of_port_read(uint16_t port) {
     // Reading a UART's receive buffer takes a byte: that is work, not a wait.
     int offset = 0;
     if (machine().uart_at(port, &offset) >= 0 && offset == 0) return Call::Act;
-    return Call::Look;
+    return Call::Look;  // a count is read after its latch, and the latch was the clock read
 }
 
 }  // namespace
@@ -49,7 +51,7 @@ uint8_t inp(uint16_t port) {
 
 void outp(uint16_t port, uint8_t value) {
     auto& m = machine();
-    m.catch_up(port == 0x43 && (value & 0xF0) == 0 ? Call::Look : Call::Act);
+    m.catch_up(port == 0x43 && (value & 0xF0) == 0 ? Call::Clock : Call::Act);
     m.port_out(port, value);
     m.after_call();
 }

@@ -69,6 +69,7 @@ void Machine::int21(Regs& r) {
             t.day = r.dl();
             clock.set_local_us(local_us_from_civil(t));
             shown_ticks = 0xFFFFFFFF;
+            invalidate_bios_clock();
             shown_day = clock.day_number();
             r.set_al(0);
         } else {
@@ -93,6 +94,7 @@ void Machine::int21(Regs& r) {
             t.microsecond = r.dl() * 10000;
             clock.set_local_us(local_us_from_civil(t));
             shown_ticks = 0xFFFFFFFF;
+            invalidate_bios_clock();
             shown_day = clock.day_number();
             r.set_al(0);
         } else {

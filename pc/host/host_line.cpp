@@ -14,16 +14,19 @@ int HostLine::take() {
     if (rx_.empty()) return -1;
     int c = rx_.front();
     rx_.pop_front();
+    ++generation_;
     return c;
 }
 
 void HostLine::transmit(uint8_t byte) {
     if (carrier_) tx_.push_back(static_cast<char>(byte));
+    ++generation_;
 }
 
 void HostLine::set_dtr(bool on) {
     bool was = dtr_;
     dtr_ = on;
+    ++generation_;
     if (was && !on) on_dtr_dropped();
 }
 
@@ -66,6 +69,7 @@ bool FdHostLine::read_some() {
     }
     if (n > 0) {
         rx_.insert(rx_.end(), buffer, buffer + n);
+        ++generation_;
         return true;
     }
     if (n == 0) {
@@ -95,6 +99,7 @@ void FdHostLine::write_some() {
         }
         if (n > 0) {
             tx_.erase(0, static_cast<std::size_t>(n));
+            ++generation_;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;

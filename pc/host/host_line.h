@@ -22,18 +22,30 @@ public:
     bool dtr() const { return dtr_; }
     bool rts() const { return rts_; }
 
+    // Changes whenever anything a port could see of the line changes.
+    uint32_t generation() const { return generation_; }
+
     std::size_t rx_available() const { return rx_.size(); }
     int peek() const { return rx_.empty() ? -1 : rx_.front(); }
     int take();
-    void discard_input() { rx_.clear(); }
+    void discard_input() {
+        rx_.clear();
+        ++generation_;
+    }
     // A byte from the port to the caller; dropped when the line is gone.
     void transmit(uint8_t byte);
     std::size_t tx_pending() const { return tx_.size(); }
-    void discard_output() { tx_.clear(); }
+    void discard_output() {
+        tx_.clear();
+        ++generation_;
+    }
 
     // DTR falling hangs up lines that can be hung up.
     void set_dtr(bool on);
-    void set_rts(bool on) { rts_ = on; }
+    void set_rts(bool on) {
+        rts_ = on;
+        ++generation_;
+    }
 
     // Host side: pull waiting input and push pending output without blocking. Returns true
     // when something changed (bytes arrived, carrier dropped).
@@ -54,6 +66,7 @@ protected:
     void lose_carrier() {
         carrier_ = false;
         tx_.clear();
+        ++generation_;
     }
 
     std::deque<uint8_t> rx_;
@@ -61,6 +74,7 @@ protected:
     bool carrier_ = true;
     bool dtr_ = false;
     bool rts_ = false;
+    uint32_t generation_ = 0;
 };
 
 // A line whose far end is a test: bytes, carrier and CTS are set by hand.
@@ -69,19 +83,27 @@ public:
     bool cts() const override { return cts_ready_; }
     void send(const std::string& bytes) {
         for (unsigned char c : bytes) rx_.push_back(c);
+        ++generation_;
     }
     std::string take_received() {
         std::string out;
         out.swap(tx_);
+        ++generation_;
         return out;
     }
-    void set_carrier(bool present) { carrier_ = present; }
-    void set_cts(bool ready) { cts_ready_ = ready; }
+    void set_carrier(bool present) {
+        carrier_ = present;
+        ++generation_;
+    }
+    void set_cts(bool ready) {
+        cts_ready_ = ready;
+        ++generation_;
+    }
     void set_hang_up_on_dtr_drop(bool on) { hang_up_on_dtr_drop_ = on; }
 
 protected:
     void on_dtr_dropped() override {
-        if (hang_up_on_dtr_drop_) carrier_ = false;
+        if (hang_up_on_dtr_drop_) lose_carrier();
     }
 
 private:

@@ -40,6 +40,7 @@ void restore_signal_handlers() {
 }
 
 bool termination_requested() { return terminate_flag != 0; }
+bool signal_arrived() { return (terminate_flag | hang_up_flag) != 0; }
 
 bool take_hang_up() {
     if (!hang_up_flag) return false;

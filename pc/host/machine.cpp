@@ -135,6 +135,7 @@ void power_on(const Config& config) {
     m.shown_ticks = 0xFFFFFFFF;
     m.shown_day = m.clock.day_number();
     m.in_catch_up = false;
+    m.invalidate_bios_clock();
     m.update_bios_clock();
 
     ConsoleSetup setup;
@@ -180,8 +181,17 @@ void power_off() {
 
 // ---- The heartbeat ----
 
-void Machine::update_bios_clock() {
+void Machine::refresh_bios_clock() {
     uint32_t ticks = clock.ticks_since_midnight();
+    // The local time span this tick covers, so that the next calls need not divide again.
+    int64_t day_start = clock.day_number() * US_PER_DAY;
+    auto edge = [](uint64_t t) {
+        return static_cast<int64_t>((static_cast<unsigned __int128>(t) * 65536ULL * 1'000'000ULL +
+                                     PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
+    };
+    tick_from_us = day_start + edge(ticks);
+    tick_until_us = ticks + 1 >= TICKS_PER_DAY ? day_start + US_PER_DAY : day_start + edge(ticks + 1);
+    if (tick_from_us > clock.local_us()) tick_from_us = clock.local_us();
     if (ticks != shown_ticks) {
         memory.set_bda_word(0x6C, static_cast<uint16_t>(ticks));
         memory.set_bda_word(0x6E, static_cast<uint16_t>(ticks >> 16));
@@ -209,26 +219,30 @@ void Machine::update_irq_lines() {
 void Machine::pump_uarts() {
     bool changed = false;
     for (Uart16550& u : uart) changed |= u.pump();
-    if (changed) busy_calls = 0;
-    update_irq_lines();
+    if (changed) {
+        busy_calls = 0;
+        update_irq_lines();
+    }
 }
 
 void Machine::catch_up(Call kind) {
     ++calls;
-    if (termination_requested() && !exiting && owner_pid == getpid()) {
-        exiting = true;
-        std::exit(128 + SIGTERM);
-    }
-    if (take_hang_up()) {
-        for (auto& line : lines)
-            if (line) line->host_hang_up();
+    if (signal_arrived()) [[unlikely]] {
+        if (termination_requested() && !exiting && owner_pid == getpid()) {
+            exiting = true;
+            std::exit(128 + SIGTERM);
+        }
+        if (take_hang_up()) {
+            for (auto& line : lines)
+                if (line) line->host_hang_up();
+        }
     }
     clock.sync();
     update_bios_clock();
     if (!in_catch_up) {
         bool due = clock.is_virtual() ? (calls & 1023) == 0
                                       : clock.now_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
-        if (due) {
+        if (due) [[unlikely]] {
             in_catch_up = true;
             service_host(false);
             in_catch_up = false;
@@ -237,9 +251,9 @@ void Machine::catch_up(Call kind) {
     pump_uarts();
     if (kind == Call::Act) {
         busy_calls = 0;
-    } else if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS) {
-        // The program spins on a status it only reads: let the host sleep 1 ms at a time,
-        // waking at once for input, so a wait costs little and lasts as long as it should.
+    } else if (kind == Call::Clock && !clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS) {
+        // The program spins on a clock: let the host sleep 1 ms at a time, waking at once for
+        // input, so the wait costs little and still lasts as long as it should.
         uint64_t since = clock.now_us() - last_busy_sleep_us;
         if (since < 1000) {
             std::vector<pollfd> fds;

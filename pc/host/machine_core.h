@@ -22,22 +22,23 @@ namespace pc::host {
 
 // How far the virtual clock moves. A release of the time slice stands for one sleep of the
 // real machine; a read of a clock source for the time a busy-wait pass takes.
-inline constexpr uint64_t RELEASE_STEP_US = 5000;
+inline constexpr uint64_t RELEASE_STEP_US = 10000;
 inline constexpr uint64_t CLOCK_READ_STEP_US = 100;
 inline constexpr uint64_t RETRACE_READ_STEP_US = 10;
 // Real clock: how long a release sleeps at most (input wakes it at once), how often host
-// input is looked for between releases, and after how many machine calls that only look
-// (a busy-wait) the machine starts sleeping 1 ms at a time between them.
-inline constexpr int RELEASE_SLEEP_MS = 5;
+// input is looked for between releases, and after how many clock reads
+// and nothing else (a busy-wait) the machine starts sleeping 1 ms at a time between them.
+inline constexpr int RELEASE_SLEEP_MS = 10;
 inline constexpr uint64_t HOST_POLL_INTERVAL_US = 1000;
 inline constexpr uint64_t DRAW_INTERVAL_US = 10000;
 inline constexpr int BUSY_WAIT_CALLS = 1000;
 inline constexpr std::size_t BIOS_KEY_BUFFER = 15;
 
-// What a machine call does, for the clock and the busy-wait detection.
+// What a machine call does, for the busy-wait detection: a long run of clock reads with
+// nothing done in between is a program waiting for time to pass.
 enum class Call {
-    Look,    // reads state without changing anything (status ports, peeks)
-    Clock,   // reads a clock source: the virtual clock steps on
+    Look,    // reads state (status ports, peeks): neither a wait nor work
+    Clock,   // reads a clock source or the keyboard status: what a waiting loop does
     Act,     // changes something, or is plain work
 };
 
@@ -83,6 +84,7 @@ struct Machine {
     int busy_calls = 0;
     uint32_t shown_ticks = 0xFFFFFFFF;
     int64_t shown_day = 0;
+    int64_t tick_from_us = 0, tick_until_us = 0;  // local time for which shown_ticks holds
     bool in_catch_up = false;
 
     void catch_up(Call kind);
@@ -99,7 +101,12 @@ struct Machine {
     // instead moves on by step_us. Used by releases and waits.
     void wait_host(int timeout_ms, uint64_t step_us);
     void release_time_slice() { wait_host(RELEASE_SLEEP_MS, RELEASE_STEP_US); }
-    void update_bios_clock();
+    void update_bios_clock() {
+        int64_t local = clock.local_us();
+        if (local < tick_from_us || local >= tick_until_us) refresh_bios_clock();
+    }
+    void refresh_bios_clock();
+    void invalidate_bios_clock() { tick_until_us = tick_from_us = 0; }
     void update_irq_lines();
     void pump_uarts();
     void deliver_interrupts();

@@ -17,8 +17,8 @@ bool is_video(uint32_t at) { return at >= 0xB0000 && at < 0xC0000; }
 
 uint8_t peekb(uint16_t segment, uint16_t offset) {
     auto& m = machine();
-    m.catch_up(Call::Look);
     uint32_t at = MemoryImage::linear(segment, offset);
+    m.catch_up(is_tick_area(at) ? Call::Clock : Call::Look);
     uint8_t v = m.memory.byte(at);
     if (is_tick_area(at)) m.after_clock_read(host::CLOCK_READ_STEP_US);
     return v;
@@ -26,8 +26,8 @@ uint8_t peekb(uint16_t segment, uint16_t offset) {
 
 uint16_t peekw(uint16_t segment, uint16_t offset) {
     auto& m = machine();
-    m.catch_up(Call::Look);
     uint32_t at = MemoryImage::linear(segment, offset);
+    m.catch_up(is_tick_area(at) || is_tick_area(at + 1) ? Call::Clock : Call::Look);
     uint16_t v = m.memory.word(at);
     if (is_tick_area(at) || is_tick_area(at + 1)) m.after_clock_read(host::CLOCK_READ_STEP_US);
     return v;

@@ -3,11 +3,7 @@
 namespace pc::host {
 
 namespace {
-int lowest_bit(uint8_t bits) {
-    for (int i = 0; i < 8; ++i)
-        if (bits & (1u << i)) return i;
-    return -1;
-}
+int lowest_bit(uint8_t bits) { return bits ? __builtin_ctz(bits) : -1; }
 }  // namespace
 
 void Pic8259::reset(uint8_t vector_base) {

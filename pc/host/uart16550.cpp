@@ -84,6 +84,11 @@ void Uart16550::update_modem_status() {
 }
 
 bool Uart16550::pump() {
+    // Nothing to do unless the line changed or the FIFO's time-out is still counting.
+    bool timing_out = rx_count_ > 0 && (fcr_ & UART_FCR_FE) && !timeout_ipending_;
+    uint32_t generation = line_ ? line_->generation() : 0;
+    if (generation == seen_generation_ && !timing_out) return false;
+    seen_generation_ = generation;
     uint8_t old_msr = msr_;
     bool moved = false;
     update_modem_status();
@@ -99,6 +104,7 @@ bool Uart16550::pump() {
         if (++idle_pumps_ >= 2) timeout_ipending_ = true;
     }
     update_iir();
+    if (moved && line_) seen_generation_ = line_->generation();
     return moved || old_msr != msr_;
 }
 
@@ -119,6 +125,7 @@ uint8_t Uart16550::peek(int offset) const {
 
 uint8_t Uart16550::read(int offset) {
     uint8_t value = peek(offset);
+    if ((offset & 7) == UART_RBR) seen_generation_ = ~0u;
     switch (offset & 7) {
     case UART_RBR:
         if (!(lcr_ & UART_LCR_DLAB)) {
@@ -148,6 +155,7 @@ uint8_t Uart16550::read(int offset) {
 }
 
 void Uart16550::write(int offset, uint8_t value) {
+    seen_generation_ = ~0u;
     switch (offset & 7) {
     case UART_THR:
         if (lcr_ & UART_LCR_DLAB) {

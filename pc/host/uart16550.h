@@ -30,7 +30,10 @@ inline constexpr uint8_t UART_MSR_DCTS = 0x01, UART_MSR_DDSR = 0x02, UART_MSR_TE
 class Uart16550 {
 public:
     void reset();
-    void attach(HostLine* line) { line_ = line; }
+    void attach(HostLine* line) {
+        line_ = line;
+        seen_generation_ = ~0u;
+    }
     HostLine* line() const { return line_; }
 
     uint8_t read(int offset);           // as the CPU reads it, side effects included
@@ -70,6 +73,7 @@ private:
     bool thr_ipending_ = false;
     bool timeout_ipending_ = false;
     int idle_pumps_ = 0;   // pumps without reception or read, for the FIFO character time-out
+    uint32_t seen_generation_ = ~0u;  // the line as the last pump saw it
 };
 
 }  // namespace pc::host

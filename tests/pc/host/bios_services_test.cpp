@@ -134,7 +134,7 @@ TEST_P(MultitaskingHost, AnswersAsThatHost) {
     EXPECT_EQ(call(0x2F, 0x1600).al(), h.windows_al);
     uint64_t before = pc::host::clock_ms();
     EXPECT_EQ(call(0x2F, 0x1680).al(), h.release_al);
-    EXPECT_EQ(pc::host::clock_ms() - before, h.release_al == 0 ? 5u : 0u);
+    EXPECT_EQ(pc::host::clock_ms() - before, h.release_al == 0 ? 10u : 0u);
     EXPECT_EQ(call(0x21, 0x3000).ax, h.dos_version);
     EXPECT_EQ(call(0x21, 0x2B01, 0, 0x4445, 0x5351).al() != 0xFF, h.desqview);
     pc::Regs r = call(0x15, 0x1000);

@@ -59,6 +59,6 @@ TEST_F(VirtualClock, WaitingMovesItAndNothingElseDoes) {
     EXPECT_EQ(pc::host::clock_ms(), start);
     for (int i = 0; i < 1000; ++i) EXPECT_TRUE(call(0x16, 0x0100).zero());
     EXPECT_EQ(pc::host::clock_ms(), start + 100);    // 100 us per look at an empty keyboard
-    for (int i = 0; i < 200; ++i) call(0x2F, 0x1680);
-    EXPECT_EQ(pc::host::clock_ms(), start + 1100);   // 5 ms per release of the time slice
+    for (int i = 0; i < 100; ++i) call(0x2F, 0x1680);
+    EXPECT_EQ(pc::host::clock_ms(), start + 1100);   // 10 ms per release of the time slice
 }
