@@ -100,7 +100,6 @@ void power_on(const Config& config) {
     m.pic[0].write(1, 0xB8);  // as the BIOS leaves it: timer, keyboard, cascade, floppy
     m.pic[1].write(1, 0xFF);
     m.pit.reset();
-    m.crt_mode_control = config.adapter == Adapter::Mono ? 0x29 : 0x29;
 
     std::vector<int> line_fds;
     for (int i = 0; i < 4; ++i) {

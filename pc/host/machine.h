@@ -16,7 +16,7 @@ enum class Multitasker { Windows, None, DesqView, Os2Box20, Os2Box30 };
 
 struct LineConfig {
     LineKind kind = LineKind::None;
-    int descriptor = -1;  // LineKind::Descriptor
+    int descriptor = -1;  // LineKind::Descriptor; the machine closes it at power_off
     int irq = 0;          // interrupt line the UART is wired to, 1-15; 0 = the port's standard
 };
 
@@ -70,6 +70,8 @@ void type_text(std::string_view text);   // printable ASCII, Enter for '\r' or '
 std::size_t keys_queued();
 
 // What the program wrote to its console (standard output) while headless, and its input.
+// In a forked child (a GoogleTest death test) that ends with std::exit, the console output is
+// also copied to standard error, so the death test's pattern can match it.
 std::string console_output();            // everything written since power-on
 void clear_console_output();
 void console_input(std::string_view text);  // queued for console_read_line
@@ -90,7 +92,9 @@ struct MemoryLine {
 };
 MemoryLine memory_line(int com);         // 1..4
 
-// The machine clock.
+// The machine clock. The virtual clock also moves by itself while the program waits: 10 ms for
+// each release of the time slice, 100 us for each read of a clock source (DOS date and time,
+// the counter 0 latch, the tick count, INT 16h/01h finding no key), 10 us per CRT status read.
 uint64_t clock_ms();                     // milliseconds since power-on
 void advance_clock_ms(uint64_t ms);      // virtual clock only
 

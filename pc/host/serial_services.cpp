@@ -9,9 +9,11 @@ namespace {
 // Interrupt 14h speed codes (bits 7-5) as divisors of 115,200 bit/s: 110 ... 9600 for the
 // BIOS; the FOSSIL reuses codes 000 and 001 for 19,200 and 38,400.
 uint16_t divisor_for(uint8_t code, bool fossil) {
-    static constexpr uint16_t bios[8] = {1047, 768, 384, 96, 48, 24, 12, 6};
-    static constexpr uint16_t fossil_codes[8] = {6, 3, 384, 96, 48, 24, 12, 6};
-    return (fossil ? fossil_codes : bios)[code >> 5];
+    static constexpr uint16_t divisors[8] = {1047, 768, 384, 192, 96, 48, 24, 12};
+    unsigned index = (code >> 5) & 7u;
+    if (fossil && index == 0) return 6;
+    if (fossil && index == 1) return 3;
+    return divisors[index];
 }
 
 void program_uart(Uart16550& u, uint8_t parameters, bool fossil) {

@@ -165,6 +165,11 @@ TEST_F(Fossil, SignatureAndFunctionsOverTheLine) {
     pc::Regs r = call(0x14, 0x0400, 0, 0, 1);
     EXPECT_EQ(r.ax, 0x1954);
     EXPECT_TRUE(line.dtr());
+    call(0x14, 0x0043, 0, 0, 1);                  // 300 bit/s, 8N1
+    EXPECT_EQ(pc::host::uart_divisor(2), 384);
+    call(0x14, 0x0023, 0, 0, 1);                  // 38,400 bit/s
+    EXPECT_EQ(pc::host::uart_divisor(2), 3);
+    EXPECT_EQ(pc::host::uart_register(2, 3), 0x03);
     call(0x14, 0x0F03, 0, 0, 1);                  // XON/XOFF on transmit, CTS/RTS
     r = call(0x14, 0x0300, 0, 0, 1);
     EXPECT_EQ(r.al() & 0x88, 0x88);                // carrier, and bit 3 always set

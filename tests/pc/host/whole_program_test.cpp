@@ -42,7 +42,7 @@ TEST(WholeProgram, SysopConsoleDrawsVideoMemoryAndReadsKeys) {
     EXPECT_TRUE(screen.wait_for_row_text(3, want)) << screen.text();
     screen.send("\x1b");                              // Esc alone
     EXPECT_EQ(screen.wait_exit(), 0);
-    EXPECT_TRUE(screen.wait_for_text("probe starting")) << screen.text();   // the plain start
+    EXPECT_TRUE(screen.wait_for_text("\u25A0 probe starting")) << screen.text();   // the plain start
 }
 
 TEST(WholeProgram, CallerOnStandardStreamsGetsNoStartupMessages) {
