@@ -76,8 +76,9 @@ constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_
 }  // namespace
 
 void SysopConsole::start(const ConsoleSetup& setup) {
+    if (screen_) stop();
+    *this = SysopConsole{};
     owner_pid_ = getpid();
-    full_redraw_ = true;
     shown_.assign(4000, 0);
     if (!setup.host_process) return;  // in-process tests: capture only
 
