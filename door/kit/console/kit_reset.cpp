@@ -2,7 +2,9 @@
 // after another in one process. Each part of the kit resets its state here.
 #include "door/kit/console/local_ansi.h"
 #include "door/kit/console/screen.h"
+#include "door/kit/serial/fossil_driver.h"
 #include "door/kit/serial/multitasker.h"
+#include "door/kit/serial/uart_driver.h"
 
 void door_kit_reset_for_tests() {
     escape_length = 0;
@@ -12,4 +14,16 @@ void door_kit_reset_for_tests() {
     direct_write = 1;
     cursor_shape = {-1, -1};
     multitasker_kind = 0;
+    rx_head = 0;
+    rx_tail = 0;
+    uart_base = 0;
+    irq_on_slave = 0;
+    xon_xoff_flow = 1;
+    tx_paused = 0;
+    cts_flow = 1;
+    irq_vector = 0;
+    pic_mask_bit = 0;
+    pic_port = 0;
+    saved_vector = {};
+    fossil_port = 0;
 }

@@ -1,5 +1,5 @@
-// What a remote caller receives from the door, on an in-memory line at COM1. These run once the
-// kit's serial driver opens a port; until then a port never opens and they are skipped.
+// What a remote caller receives from the door, on an in-memory line at COM1 driven by the kit's
+// own UART driver.
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ protected:
         door_state.com_port = 1;
         door_state.connect_speed = 38400;
         com_open(1);
-        if (!door_state.port_open) GTEST_SKIP() << "the serial driver does not open a port yet";
+        ASSERT_EQ(door_state.port_open, 1);
         com_configure(38400, 8, 0, 1);
         pc::host::memory_line(1).take_received();
     }
@@ -61,6 +61,7 @@ TEST_F(RemoteBytesTest, ExitHandlerSendsItsClosingLinesAndKeepsDtr) {
               "\x1b[0;1;36;40m\n\r" + std::string(62, ' ') + "\n\r" + std::string(47, ' ') +
                   "\n\r\n\r\x1b[0;37;40m");
     EXPECT_TRUE(pc::host::memory_line(1).dtr());
+    EXPECT_FALSE(pc::host::memory_line(1).rts());
     EXPECT_EQ(door_state.port_open, 0);
 }
 
