@@ -33,9 +33,14 @@ Call kind_of(uint8_t number, const Regs& r) {
 }
 
 Call kind_of_port_read(uint16_t port) {
-    // Reading a UART's receive buffer takes a byte: that is work, not a wait.
+    // Reading a UART's receive buffer takes a byte: that is work, not a wait. Its line and
+    // modem status are what a transmit loop polls while the caller holds it (CTS, XOFF), so
+    // a long run of them and nothing else is a busy-wait, as on a clock.
     int offset = 0;
-    if (machine().uart_at(port, &offset) >= 0 && offset == 0) return Call::Act;
+    if (machine().uart_at(port, &offset) >= 0) {
+        if (offset == host::UART_RBR) return Call::Act;
+        if (offset == host::UART_LSR || offset == host::UART_MSR) return Call::Clock;
+    }
     return Call::Look;  // a count is read after its latch, and the latch was the clock read
 }
 

@@ -96,6 +96,35 @@ void idle_cost() {
     pc::host::power_off();
 }
 
+// A transmit that the caller holds with XOFF polls only the modem status until XON comes.
+void held_transmit_cost() {
+    int sv[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+    Config c = base_config();
+    c.com[0].kind = pc::host::LineKind::Descriptor;
+    c.com[0].descriptor = sv[1];
+    pc::host::power_on(c);
+    uint64_t t0 = now_ns();
+    pid_t child = fork();
+    if (child == 0) {
+        usleep(2'000'000);
+        ssize_t n = write(sv[0], "\x11", 1);
+        (void)n;
+        _exit(0);
+    }
+    pc::outp(0x3FC, 0x0B);
+    double cpu0 = cpu_seconds();
+    while (pc::inp(0x3FE) & 0x80) {
+        if (pc::inp(0x3FD) & 0x01) break;  // XON came: the wait is over
+    }
+    double wall = (now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
+    std::printf("transmit held 2 s (line and modem status polled): ended after %.1f ms, %.2f%% of one core\n",
+                wall * 1000, 100 * cpu / wall);
+    waitpid(child, nullptr, 0);
+    pc::host::power_off();
+    close(sv[0]);
+}
+
 void call_cost() {
     for (auto kind : {pc::host::ClockKind::Real, pc::host::ClockKind::Virtual}) {
         Config c = base_config();
@@ -105,9 +134,9 @@ void call_cost() {
         const long n = 10'000'000;
         volatile uint8_t sink = 0;
         uint64_t t0 = now_ns();
-        for (long i = 0; i < n; ++i) sink = sink + pc::inp(0x3FD);
+        for (long i = 0; i < n; ++i) sink = sink + pc::inp(0x3FF);
         double ns = static_cast<double>(now_ns() - t0) / n;
-        std::printf("machine call (UART line status read), %s clock: %.3f us\n",
+        std::printf("machine call (UART scratch register read), %s clock: %.3f us\n",
                     kind == pc::host::ClockKind::Real ? "real" : "virtual", ns / 1000);
         pc::host::power_off();
     }
@@ -261,6 +290,7 @@ int main() {
                 "machine call < 0.2 us)\n");
     call_cost();
     idle_cost();
+    held_transmit_cost();
     line_latency();
     key_latency();
     return 0;
