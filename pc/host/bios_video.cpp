@@ -48,7 +48,10 @@ void Machine::note_video_write() {
 }
 
 void Machine::draw_screen(bool) {
-    if (!console.screen_active()) return;
+    if (console.screen_active()) console.draw(screen_frame());
+}
+
+ScreenFrame Machine::screen_frame() {
     ScreenFrame f;
     int page = memory.bda_byte(BDA_ACTIVE_PAGE) & 7;
     f.cells = video_page(page);
@@ -59,7 +62,7 @@ void Machine::draw_screen(bool) {
     f.block_cursor = end - start >= 4;
     f.monochrome = memory.bda_byte(BDA_VIDEO_MODE) == 7;
     f.blink = config.adapter == Adapter::Cga ? (crt_mode_control & 0x20) != 0 : true;
-    console.draw(f);
+    return f;
 }
 
 void Machine::set_video_mode(uint8_t mode_byte) {

@@ -90,7 +90,7 @@ int spawn(const char* program) {
             line->service();
             line->drain(200);
         }
-    m.console.suspend();
+    m.console.suspend(m.screen_frame());
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {

@@ -120,6 +120,7 @@ struct Machine {
     bool video_changed_since_power_on();
     void note_video_write();
     void draw_screen(bool force);
+    ScreenFrame screen_frame();  // the active page as the console shows it
     void teletype(uint8_t c, int page);
     void scroll_up(int page, int top, int left, int bottom, int right, int lines, uint8_t attr);
     void scroll_down(int page, int top, int left, int bottom, int right, int lines, uint8_t attr);

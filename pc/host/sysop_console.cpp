@@ -2,15 +2,19 @@
 #include "pc/host/sysop_console.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <cwchar>
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termcap.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,13 +64,38 @@ void fatal_signal(int sig) {
     raise(sig);
 }
 
-void add_capability(const char* name) {
+// A capability of the current terminal, or null when it has none.
+const char* capability_text(const char* name) {
     char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    std::size_t n = std::strlen(s);
-    if (restore_length + n >= sizeof restore_sequence) return;
-    std::memcpy(restore_sequence + restore_length, s, n);
-    restore_length += n;
+    if (s == nullptr || s == reinterpret_cast<char*>(-1) || *s == 0) return nullptr;
+    return s;
+}
+
+// A capability as the terminal gets it: its delays ("$<5>") worked out, never written as text.
+std::string* padded_target = nullptr;
+int add_padded_char(int c) {
+    padded_target->push_back(static_cast<char>(c));
+    return c;
+}
+void add_padded(std::string& out, const char* capability) {
+    if (!capability) return;
+    padded_target = &out;
+    tputs(capability, 1, add_padded_char);
+    padded_target = nullptr;
+}
+
+void add_capability(const char* name) {
+    std::string text;
+    add_padded(text, capability_text(name));
+    if (restore_length + text.size() >= sizeof restore_sequence) return;
+    std::memcpy(restore_sequence + restore_length, text.data(), text.size());
+    restore_length += text.size();
+}
+
+uint64_t monotonic_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
 // PC colour numbers to curses colour numbers.
@@ -291,47 +320,90 @@ bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
         return false;
     }
     set_term(static_cast<SCREEN*>(screen_));
-    bool added = false;
+    std::size_t before = queue.size();
     while (queue.size() < limit) {
         wint_t wc = 0;
         int kind = wget_wch(stdscr, &wc);
         if (kind == ERR) break;
-        uint16_t code = 0;
         if (kind == KEY_CODE_YES) {
             if (wc == KEY_RESIZE) {
                 full_redraw_ = true;
                 continue;
             }
-            code = bios_code_for_curses_key(static_cast<int>(wc));
-        } else if (wc == 27) {
-            // ESC with a character right behind it is Alt and that key.
-            wint_t next = 0;
-            int k2 = wget_wch(stdscr, &next);
-            if (k2 == OK) code = bios_code_for_terminal_char(next, true);
-            else if (k2 == KEY_CODE_YES) code = bios_code_for_curses_key(static_cast<int>(next));
-            else code = KEY_CODE_ESCAPE;
+            key_decoder_.put_key(bios_code_for_curses_key(static_cast<int>(wc)), monotonic_us(),
+                                 queue);
         } else {
-            code = bios_code_for_terminal_char(static_cast<uint32_t>(wc), false);
-        }
-        if (code) {
-            queue.push_back(code);
-            added = true;
+            key_decoder_.put_char(static_cast<char32_t>(wc), monotonic_us(), queue);
         }
     }
-    return added;
+    // Only once all that waited is read: what arrived in time belongs to the sequence even
+    // when the program came late to read it.
+    key_decoder_.settle(monotonic_us(), queue);
+    return queue.size() > before;
 }
 
-void SysopConsole::suspend() {
+void SysopConsole::suspend(const ScreenFrame& frame) {
     if (!screen_) return;
     set_term(static_cast<SCREEN*>(screen_));
     def_prog_mode();
     endwin();
+    key_decoder_.reset();
+    show_for_child(frame);
+}
+
+void SysopConsole::show_for_child(const ScreenFrame& frame) {
+    // The terminal's own screen (not the one ncurses drew on) gets the PC's, plainly: the
+    // child writes under what the program left there, as it would on DOS.
+    int rows = LINES < 25 ? LINES : 25, columns = COLS < 80 ? COLS : 80;
+    if (rows < 1 || columns < 1 || !frame.cells) return;
+    int cursor_row = frame.cursor_row < 0 ? 0 : frame.cursor_row > 24 ? 24 : frame.cursor_row;
+    int cursor_column = frame.cursor_column < 0 ? 0 : frame.cursor_column;
+    if (cursor_column >= columns) cursor_column = columns - 1;
+    int first = cursor_row >= rows ? cursor_row - rows + 1 : 0;  // the rows the terminal holds
+    const char* cup = capability_text("cup");
+    std::string out;
+    if (const char* clear = capability_text("clear")) add_padded(out, clear);
+    else out += "\r\n";
+    auto add_cell = [&](uint8_t ch) {
+        if (ch >= 0x20 && ch < 0x7F) {
+            out.push_back(static_cast<char>(ch));
+        } else if (ch == 0) {
+            out.push_back(' ');
+        } else if (utf8_) {
+            append_utf8(out, cp437_glyph(ch));
+        } else {
+            char bytes[MB_LEN_MAX];
+            std::mbstate_t state{};
+            std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(cp437_glyph(ch)), &state);
+            if (n == static_cast<std::size_t>(-1)) out.push_back('?');
+            else out.append(bytes, n);
+        }
+    };
+    for (int r = first; r <= cursor_row; ++r) {
+        const uint8_t* cells = frame.cells + r * 160;
+        int n = columns;
+        while (n > 0 && (cells[(n - 1) * 2] == 0x20 || cells[(n - 1) * 2] == 0)) --n;
+        // The terminal's last cell would scroll it on terminals that wrap at once.
+        if (r - first == LINES - 1 && n == COLS) --n;
+        if (cup) add_padded(out, tiparm(cup, r - first, 0));
+        else if (r > first) out += "\r\n";
+        for (int c = 0; c < n; ++c) add_cell(cells[c * 2]);
+    }
+    if (cup) {
+        add_padded(out, tiparm(cup, cursor_row - first, cursor_column));
+    } else {
+        out.push_back('\r');
+        for (int c = 0; c < cursor_column; ++c) add_cell(frame.cells[cursor_row * 160 + c * 2]);
+    }
+    if (out_file_) std::fflush(static_cast<FILE*>(out_file_));
+    write_all(tty_fd_, out.data(), out.size());
 }
 
 void SysopConsole::resume() {
     if (!screen_) return;
     set_term(static_cast<SCREEN*>(screen_));
     reset_prog_mode();
+    key_decoder_.reset();
     full_redraw_ = true;
     shown_cursor_mode_ = -1;
 }

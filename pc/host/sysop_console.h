@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/terminal_keys.h"
+
 namespace pc::host {
 
 struct ConsoleSetup {
@@ -49,12 +51,15 @@ public:
     bool needs_full_redraw() const { return full_redraw_; }
 
     // Keys waiting on the terminal, as BIOS codes, until the queue holds limit keys.
-    // Returns true when a key was added.
+    // Returns true when a key was added. A lone ESC is held back until it is clear that no
+    // sequence follows it, so it is worth calling again shortly even when nothing arrives.
     bool read_keys(std::deque<uint16_t>& queue, std::size_t limit);
     int key_fd() const { return screen_ ? tty_fd_ : -1; }
 
-    // Around a child program: the terminal is the child's meanwhile.
-    void suspend();
+    // Around a child program: the terminal is the child's meanwhile. It gets the terminal in
+    // its normal mode showing the screen down to the cursor row as plain text, with the cursor
+    // where the PC's is, as a DOS shell would find the screen.
+    void suspend(const ScreenFrame& frame);
     void resume();
     int child_terminal_fd() const { return tty_fd_; }
 
@@ -66,6 +71,7 @@ public:
 
 private:
     void lose_terminal();
+    void show_for_child(const ScreenFrame& frame);
     void setup_colours();
     int colour_pair(int fg, int bg) const;
 
@@ -83,6 +89,7 @@ private:
     std::vector<uint8_t> shown_;  // what the terminal shows
     int shown_cursor_row_ = -1, shown_cursor_column_ = -1, shown_cursor_mode_ = -1;
     std::string pending_line_;  // read_line's buffered input
+    TerminalKeyDecoder key_decoder_;  // sequences the terminal's description did not name
 };
 
 }  // namespace pc::host

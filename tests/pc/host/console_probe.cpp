@@ -1,5 +1,6 @@
 // A small program on the stand-in PC for the whole-program tests of the console and the
-// stdio line: "keys" shows every BIOS key code it reads; "line" echoes COM1 in upper case.
+// stdio line: "keys" shows every BIOS key code it reads (and runs a shell on 's' or 'd');
+// "line" echoes COM1 in upper case.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,21 @@ int keys() {
         if (r.ax == 0x011B) break;
         if (r.ax == 0x1F73) {  // 's': a shell, and the screen back afterwards
             pc::spawn("COMMAND.COM /C echo child-ran; sleep 0.3");
+            continue;
+        }
+        if (r.ax == 0x2064) {  // 'd': the DOS shell as the door hands over to it
+            uint8_t* screen = pc::far_pointer(0xB800, 0);
+            for (int i = 0; i < 80 * 25; ++i) {
+                screen[i * 2] = ' ';
+                screen[i * 2 + 1] = 0x07;
+            }
+            pc::Regs home;
+            home.ax = 0x0200;
+            home.dx = 0x0000;
+            pc::int86(0x10, home);
+            pc::console_puts("Type EXIT to return to the door.....\n");
+            pc::spawn("COMMAND.COM");
+            put_text(10, 1, "BACK", 0x07);
             continue;
         }
         char code[8];
