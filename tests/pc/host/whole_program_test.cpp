@@ -96,8 +96,9 @@ TEST(WholeProgram, ShellGetsTheScreenDownToTheCursorAndTheScreenComesBackWhole) 
         // Once more, with a command line: its output, then the screen back without it.
         screen.send("s");
         EXPECT_TRUE(screen.wait_for_row_text(2, "child-ran")) << screen.text();
-        EXPECT_TRUE(screen.wait_until([&] { return screen.row(2).empty(); })) << screen.text();
-        EXPECT_EQ(screen.row(10), "BACK");
+        EXPECT_TRUE(screen.wait_until([&] {
+            return screen.row(2).empty() && screen.row(10) == "BACK";
+        })) << screen.text();
         screen.send("\x1b");
         EXPECT_EQ(screen.wait_exit(), 0);
     }
