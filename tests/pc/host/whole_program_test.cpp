@@ -69,6 +69,10 @@ TEST(WholeProgram, ShellGetsTheScreenDownToTheCursorAndTheScreenComesBackWhole) 
     char dir_template[] = "/tmp/quillo-shell-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     std::filesystem::path dir = dir_template;
+    struct RemoveAtEnd {
+        std::filesystem::path dir;
+        ~RemoveAtEnd() { std::filesystem::remove_all(dir); }
+    } remove_at_end{dir};
     std::filesystem::path shell = dir / "shell";
     {
         std::ofstream script(shell);
@@ -102,7 +106,6 @@ TEST(WholeProgram, ShellGetsTheScreenDownToTheCursorAndTheScreenComesBackWhole) 
         screen.send("\x1b");
         EXPECT_EQ(screen.wait_exit(), 0);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(WholeProgram, CallerOnStandardStreamsGetsNoStartupMessages) {
