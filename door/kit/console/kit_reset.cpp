@@ -1,8 +1,10 @@
 // Puts the kit's own static state back to program start, so that tests can run one visit
 // after another in one process. Each part of the kit resets its state here.
+#include "door/kit/console/chat_mode.h"
 #include "door/kit/console/local_ansi.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/fossil_driver.h"
+#include "door/kit/serial/millisecond_clock.h"
 #include "door/kit/serial/multitasker.h"
 #include "door/kit/serial/uart_driver.h"
 
@@ -26,4 +28,9 @@ void door_kit_reset_for_tests() {
     pic_port = 0;
     saved_vector = {};
     fossil_port = 0;
+    clock_origin_ms = -1;
+    chat_saved = {1, 1, 7, 0};
+    chat_position[CHAT_SYSOP] = {1, 1};
+    chat_position[CHAT_CALLER] = {12, 1};
+    chat_last_side = CHAT_SYSOP;
 }

@@ -1,6 +1,7 @@
-// The sysop's keys on the local keyboard: time, quit, help, DOS shell.
+// The sysop's keys on the local keyboard: time, quit, chat, help, DOS shell.
 #include <cstdlib>
 
+#include "door/kit/console/chat_mode.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/console/status_line.h"
 #include "door/kit/startup/door_state.h"
@@ -12,6 +13,7 @@ enum SysopKey : int {
     F6 = 256 + 0x40,
     F7 = 256 + 0x41,
     F9 = 256 + 0x43,
+    F10 = 256 + 0x44,
     HOME = 256 + 0x47,
 };
 
@@ -20,7 +22,6 @@ constexpr int TIME_STEP = 5;
 }  // namespace
 
 // 0 when the key was the sysop's and has been carried out, else the key for the caller.
-// F10 (chat) is handed on like any other extended key until chat exists.
 int door_sysop_key() {
     const int key = screen_get_key();
     if (key < 256) return key;
@@ -38,6 +39,10 @@ int door_sysop_key() {
             return 0;
         case F9:
             std::exit(0);
+        case F10:
+            // Chat's own keys come through here too: F10 during chat does nothing.
+            if (!door_state.chat_active) door_chat();
+            return 0;
         case HOME:
             door_state.status_help_shown = door_state.status_help_shown ? 0 : 1;
             door_status_line();

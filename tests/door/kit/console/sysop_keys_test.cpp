@@ -36,8 +36,8 @@ TEST_F(SysopKeysTest, EachKeysEffect) {
     const KeyCase cases[] = {
         {"F6 takes five minutes", F6, 0, 55, 0}, {"F7 gives five minutes", F7, 0, 65, 0},
         {"Home shows the help", HOME, 0, 60, 1}, {"Up is the caller's", UP, 328, 60, 0},
-        {"F1 is the caller's", F1, 315, 60, 0},  {"F10 until chat exists", F10, 324, 60, 0},
-        {"a letter", 0x1E61, 'a', 60, 0},        {"Enter", ENTER, 13, 60, 0},
+        {"F1 is the caller's", F1, 315, 60, 0},  {"a letter", 0x1E61, 'a', 60, 0},
+        {"Enter", ENTER, 13, 60, 0},
     };
     for (const KeyCase& c : cases) {
         door_state.time_left = 60;
@@ -80,11 +80,14 @@ TEST_F(SysopKeysTest, ConsumedKeysAreNotReturnedByGetKey) {
     EXPECT_EQ(host::keys_queued(), 0u);
 }
 
-TEST_F(SysopKeysTest, ChatStateIsKeptWhileF10IsHandedOn) {
+TEST_F(SysopKeysTest, F10DuringChatDoesNothing) {
     door_state.chat_active = 1;
+    const std::string row = host::video_row(1);
     host::press_key(F10);
-    EXPECT_EQ(door_sysop_key(), 324);
+    EXPECT_EQ(door_sysop_key(), 0);
     EXPECT_EQ(door_state.chat_active, 1);
+    EXPECT_EQ(host::video_row(1), row);
+    EXPECT_EQ(host::keys_queued(), 0u);
 }
 
 TEST_F(SysopKeysTest, F9EndsTheDoorWithStatus0) {
