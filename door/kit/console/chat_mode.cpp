@@ -269,7 +269,9 @@ void door_chat() {
             idle = false;
             if (chat_line_key(CHAT_SYSOP, door_get_key())) break;
         }
-        if (remote() && com_byte_waiting()) {
+        // door_get_key gives a waiting local key first: with one there, the caller's byte
+        // waits for the next pass, so that the sysop's key (ESC above all) stays the sysop's.
+        if (remote() && !local_key_waiting() && com_byte_waiting()) {
             idle = false;
             chat_line_key(CHAT_CALLER, door_get_key());
         }
