@@ -66,12 +66,16 @@ int16_t random_choice(int16_t n) {
 }
 
 void pause_for_key() {
+    PauseWatch watch;
+    pause_for_key(watch);
+}
+
+void pause_for_key(PauseKeyTest& keys) {
     std::srand(seconds_since_1970() & 0xFFFF);
     const int choice = random_choice(PAUSE_ANIMATION_COUNT + 1);
     const int foreground = door_current_foreground();
     const int background = door_current_background();
-    PauseWatch watch;
-    play_pause_animation(choice, watch);
+    play_pause_animation(choice, keys);
     door_get_key();
     door_set_colour(foreground, background);
 }

@@ -52,20 +52,28 @@ bool stopped_by_space() {
     return true;
 }
 
+// The prompt after a full page waits for the page's next character, so a file that ends with
+// its page asks for nothing more.
 void display(const char* name, const MorePrompt& more) {
     std::FILE* file = name != nullptr ? pc::fopen(name, "r") : nullptr;
     if (file == nullptr) return;
     int lines = 0;
     bool nonstop = false;
+    bool page_full = false;
     for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file)) {
+        if (page_full) {
+            page_full = false;
+            const Answer answer = ask_for_more(more);
+            door_puts(more.eraser);
+            if (answer == Answer::Stop) break;
+            nonstop = answer == Answer::Nonstop;
+        }
         door_putc(ch);
         if (more.stoppable && stopped_by_space()) break;
-        if (ch != '\n' || nonstop || ++lines < PAGE_LINES) continue;
-        lines = 0;
-        const Answer answer = ask_for_more(more);
-        door_puts(more.eraser);
-        if (answer == Answer::Stop) break;
-        nonstop = answer == Answer::Nonstop;
+        if (ch == '\n' && !nonstop && ++lines == PAGE_LINES) {
+            lines = 0;
+            page_full = true;
+        }
     }
     std::fclose(file);
 }

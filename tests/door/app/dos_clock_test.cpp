@@ -1,0 +1,122 @@
+// The application's clocks on the DOS date and time: the pace of the animations' waits, the
+// midnight crossing, and clocks that jump.
+#include "door/app/dos_clock.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "door/kit/serial/door_time.h"
+#include "pc/cpu.h"
+#include "tests/door/app/app_test.h"
+
+namespace {
+
+void set_dos_clock(int year, int month, int day, int hour, int minute, int second, int hundredths) {
+    pc::Regs date;
+    date.ax = 0x2B00;
+    date.cx = static_cast<uint16_t>(year);
+    date.set_dh(static_cast<uint8_t>(month));
+    date.set_dl(static_cast<uint8_t>(day));
+    pc::int86(0x21, date);
+    pc::Regs time;
+    time.ax = 0x2D00;
+    time.set_ch(static_cast<uint8_t>(hour));
+    time.set_cl(static_cast<uint8_t>(minute));
+    time.set_dh(static_cast<uint8_t>(second));
+    time.set_dl(static_cast<uint8_t>(hundredths));
+    pc::int86(0x21, time);
+    ASSERT_EQ(date.al(), 0);
+    ASSERT_EQ(time.al(), 0);
+}
+
+// How long a wait lasts on the machine's clock.
+uint64_t ms_taken_by(uint32_t wait) {
+    const uint64_t before = pc::host::clock_ms();
+    delay_ms(wait);
+    return pc::host::clock_ms() - before;
+}
+
+}  // namespace
+
+class DosClockTest : public AppTest {};
+
+TEST(ElapsedMilliseconds, CountsOnlyTheClocksForwardSteps) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> readings;
+        uint64_t total;
+    };
+    const std::vector<Case> cases = {
+        {"steady", {1000, 1010, 1020, 1050}, 50},
+        {"standing still", {500, 500, 500}, 0},
+        {"set back an hour, then running on", {3'600'000, 3'600'030, 30, 40}, 40},
+        {"set forward a day", {0, 86'400'000}, 86'400'000},
+        {"across the 32-bit wrap", {0xFFFF'FFF0u, 0xFFFF'FFFAu, 6}, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElapsedMilliseconds elapsed(c.readings.front());
+        for (std::size_t i = 1; i < c.readings.size(); ++i) elapsed.add_reading(c.readings[i]);
+        EXPECT_EQ(elapsed.total(), c.total);
+    }
+}
+
+TEST_F(DosClockTest, WaitsLastTheirTimeInTheDosClocksHundredths) {
+    struct Case {
+        uint32_t wait;
+        uint64_t at_least, at_most;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{33, 30, 50}, Case{66, 60, 80}, Case{1000, 990, 1010}}) {
+        SCOPED_TRACE(c.wait);
+        const uint64_t taken = ms_taken_by(c.wait);
+        EXPECT_GE(taken, c.at_least);
+        EXPECT_LE(taken, c.at_most);
+    }
+}
+
+TEST_F(DosClockTest, RunsOnAcrossMidnightWhereverItFallsBetweenDateAndTime) {
+    // Each DOS clock read moves the machine on 100 us, so starting one or two reads later puts
+    // midnight between every pair of the reading's date and time reads.
+    for (int phase = 0; phase < 3; ++phase) {
+        SCOPED_TRACE(phase);
+        set_dos_clock(2026, 12, 31, 23, 59, 59, 99);
+        for (int i = 0; i < phase; ++i) door_seconds_of_day();
+        const uint64_t machine_start = pc::host::clock_ms();
+        const uint32_t first = millisecond_clock();
+        uint32_t last = first;
+        for (int i = 0; i < 200; ++i) {
+            const uint32_t now = millisecond_clock();
+            ASSERT_GE(static_cast<int32_t>(now - last), 0) << "reading " << i;
+            last = now;
+        }
+        const int64_t machine_ms = static_cast<int64_t>(pc::host::clock_ms() - machine_start);
+        EXPECT_NEAR(static_cast<int64_t>(last - first), machine_ms, 10);
+
+        set_dos_clock(2026, 12, 31, 23, 59, 59, 99);
+        const uint64_t taken = ms_taken_by(33);
+        EXPECT_GE(taken, 30u);
+        EXPECT_LE(taken, 50u);
+    }
+}
+
+TEST_F(DosClockTest, AClockSetBackBeforeAWaitDoesNotLengthenIt) {
+    millisecond_clock();
+    set_dos_clock(2026, 12, 21, 8, 0, 0, 0);
+    const uint64_t taken = ms_taken_by(33);
+    EXPECT_GE(taken, 30u);
+    EXPECT_LE(taken, 50u);
+}
+
+TEST_F(DosClockTest, SecondsSince1970FromTheDosDateAndTime) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+        uint32_t seconds;
+    };
+    for (const Case& c : {Case{2026, 12, 22, 12, 0, 0, 1'797'940'800u},
+                          Case{2024, 2, 29, 23, 59, 59, 1'709'251'199u},
+                          Case{2027, 1, 1, 0, 0, 0, 1'798'761'600u}}) {
+        SCOPED_TRACE(c.seconds);
+        set_dos_clock(c.year, c.month, c.day, c.hour, c.minute, c.second, 0);
+        EXPECT_EQ(seconds_since_1970(), c.seconds);
+    }
+}
