@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "door/app/dos_clock.h"
+#include "door/app/pause_timing.h"
 #include "door/app/pause_animations.h"
 #include "door/app/pause_watch.h"
 #include "door/app/pipe_print.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "door/app/dos_clock.h"
+#include "door/app/pause_timing.h"
 #include "door/app/pipe_print.h"
 #include "door/kit/console/door_output.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/app/dos_clock.h"
+#include "door/app/pause_timing.h"
 #include "door/app/pause_and_banner.h"
 #include "door/app/pause_watch.h"
 #include "door/app/pipe_print.h"

@@ -1,11 +1,12 @@
-// The application's clocks on the DOS date and time: the pace of the animations' waits, the
-// midnight crossing, and clocks that jump.
-#include "door/app/dos_clock.h"
+// The pause animations' timing on the DOS date and time: the pace of their waits, the midnight
+// crossing, clocks that jump, and the seconds of the random seed.
+#include "door/app/pause_timing.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "door/kit/serial/door_time.h"
+#include "door/kit/serial/millisecond_clock.h"
 #include "pc/cpu.h"
 #include "tests/door/app/app_test.h"
 
@@ -38,7 +39,7 @@ uint64_t ms_taken_by(uint32_t wait) {
 
 }  // namespace
 
-class DosClockTest : public AppTest {};
+class PauseTimingTest : public AppTest {};
 
 TEST(ElapsedMilliseconds, CountsOnlyTheClocksForwardSteps) {
     struct Case {
@@ -61,7 +62,7 @@ TEST(ElapsedMilliseconds, CountsOnlyTheClocksForwardSteps) {
     }
 }
 
-TEST_F(DosClockTest, WaitsLastTheirTimeInTheDosClocksHundredths) {
+TEST_F(PauseTimingTest, WaitsLastTheirTimeInTheDosClocksHundredths) {
     struct Case {
         uint32_t wait;
         uint64_t at_least, at_most;
@@ -74,40 +75,37 @@ TEST_F(DosClockTest, WaitsLastTheirTimeInTheDosClocksHundredths) {
     }
 }
 
-TEST_F(DosClockTest, RunsOnAcrossMidnightWhereverItFallsBetweenDateAndTime) {
+TEST_F(PauseTimingTest, MidnightWhereverItFallsBetweenTheDateAndTheTime) {
     // Each DOS clock read moves the machine on 100 us, so starting one or two reads later puts
-    // midnight between every pair of the reading's date and time reads.
+    // midnight between every pair of a reading's date and time reads.
+    const uint32_t last_second = 1'798'761'599u;   // 2026-12-31 23:59:59
     for (int phase = 0; phase < 3; ++phase) {
         SCOPED_TRACE(phase);
         set_dos_clock(2026, 12, 31, 23, 59, 59, 99);
         for (int i = 0; i < phase; ++i) door_seconds_of_day();
-        const uint64_t machine_start = pc::host::clock_ms();
-        const uint32_t first = millisecond_clock();
-        uint32_t last = first;
-        for (int i = 0; i < 200; ++i) {
-            const uint32_t now = millisecond_clock();
-            ASSERT_GE(static_cast<int32_t>(now - last), 0) << "reading " << i;
-            last = now;
+        for (int i = 0; i < 100; ++i) {
+            const uint32_t seconds = seconds_since_1970();
+            ASSERT_GE(seconds, last_second) << "reading " << i;
+            ASSERT_LE(seconds, last_second + 1) << "reading " << i;
         }
-        const int64_t machine_ms = static_cast<int64_t>(pc::host::clock_ms() - machine_start);
-        EXPECT_NEAR(static_cast<int64_t>(last - first), machine_ms, 10);
 
         set_dos_clock(2026, 12, 31, 23, 59, 59, 99);
+        for (int i = 0; i < phase; ++i) door_seconds_of_day();
         const uint64_t taken = ms_taken_by(33);
         EXPECT_GE(taken, 30u);
         EXPECT_LE(taken, 50u);
     }
 }
 
-TEST_F(DosClockTest, AClockSetBackBeforeAWaitDoesNotLengthenIt) {
-    millisecond_clock();
+TEST_F(PauseTimingTest, AClockSetBackBeforeAWaitDoesNotLengthenIt) {
+    door_clock_ms();
     set_dos_clock(2026, 12, 21, 8, 0, 0, 0);
     const uint64_t taken = ms_taken_by(33);
     EXPECT_GE(taken, 30u);
     EXPECT_LE(taken, 50u);
 }
 
-TEST_F(DosClockTest, SecondsSince1970FromTheDosDateAndTime) {
+TEST_F(PauseTimingTest, SecondsSince1970FromTheDosDateAndTime) {
     struct Case {
         int year, month, day, hour, minute, second;
         uint32_t seconds;
