@@ -10,6 +10,7 @@
 #include <string>
 
 #include "door/kit/startup/door_state.h"
+#include "tests/support/exit_guard.h"
 #include "pc/host/machine.h"
 
 // Resets the kit's own static state (parser, screen, serial, multitasker) to program start.
@@ -19,6 +20,7 @@ void door_kit_reset_for_tests();
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        guard_against_exit_inside_tests();
         char pattern[] = "/tmp/quillo-test-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         ASSERT_NE(made, nullptr);

@@ -6,7 +6,6 @@
 #include "door/kit/console/door_output.h"
 #include "door/kit/serial/serial_port.h"
 #include "tests/door/app/app_test.h"
-#include "tests/support/exit_guard.h"
 
 namespace host = pc::host;
 
@@ -71,7 +70,6 @@ protected:
     }
     void SetUp() override {
         AppTest::SetUp();
-        guard_against_exit_inside_tests();
         host::memory_line(1).set_carrier(true);
         door_state.com_port = 1;
         door_state.connect_speed = 38400;

@@ -12,7 +12,6 @@
 #include "door/kit/console/door_output.h"
 #include "door/kit/serial/serial_port.h"
 #include "tests/door/app/app_test.h"
-#include "tests/support/exit_guard.h"
 
 namespace host = pc::host;
 
@@ -119,7 +118,6 @@ protected:
     }
     void SetUp() override {
         AppTest::SetUp();
-        guard_against_exit_inside_tests();
         start_row();
     }
     static void start_row() {

@@ -10,7 +10,6 @@
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/key_input.h"
 #include "door/kit/serial/serial_port.h"
-#include "tests/support/exit_guard.h"
 #include "tests/support/kit_fixture.h"
 
 namespace host = pc::host;
@@ -94,7 +93,6 @@ protected:
     }
     void SetUp() override {
         KitTest::SetUp();
-        guard_against_exit_inside_tests();
         screen_init();
         door_state.entry_hour = 12;   // the virtual clock starts at 12:00:00
     }
