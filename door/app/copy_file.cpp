@@ -12,7 +12,6 @@ namespace {
 constexpr long kLargestBuffer = 0xFF00;
 constexpr long kSmallestBuffer = 512;
 
-int error_or(int fallback) { return errno != 0 ? errno : fallback; }
 
 // The source's length when it is smaller than the largest buffer (never below one byte, so an
 // empty file still reads to its end), else the largest buffer.
@@ -42,21 +41,21 @@ int copy_open_file(std::FILE* source, std::FILE* destination) {
         errno = 0;
         std::size_t got = std::fread(buffer.get(), 1, static_cast<std::size_t>(size), source);
         if (got == 0) {
-            if (std::ferror(source)) return error_or(EIO);
+            if (std::ferror(source)) return error_number_or(EIO);
             return 0;
         }
         errno = 0;
-        if (std::fwrite(buffer.get(), 1, got, destination) != got) return error_or(EIO);
+        if (std::fwrite(buffer.get(), 1, got, destination) != got) return error_number_or(EIO);
     }
 }
 
 int copy_file(const char* source, const char* destination) {
     std::FILE* in = pc::fopen(source, "rb");
-    if (in == nullptr) return error_or(ENOENT);
+    if (in == nullptr) return error_number_or(ENOENT);
     std::FILE* out = pc::fopen(destination, "wbx");
     if (out == nullptr && errno == EEXIST) out = pc::fopen(destination, "wb");
     if (out == nullptr) {
-        int error = error_or(EACCES);
+        int error = error_number_or(EACCES);
         std::fclose(in);
         return error;
     }
@@ -64,6 +63,8 @@ int copy_file(const char* source, const char* destination) {
     std::fclose(in);
     errno = 0;
     // Written data may only reach the disk at the close, so its failure is the copy's too.
-    if (std::fclose(out) != 0 && result == 0) result = error_or(EIO);
+    if (std::fclose(out) != 0 && result == 0) result = error_number_or(EIO);
     return result;
 }
+
+int error_number_or(int fallback) { return errno != 0 ? errno : fallback; }

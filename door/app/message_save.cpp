@@ -22,17 +22,16 @@ std::FILE* create_beside(char* path, std::size_t size) {
     return nullptr;
 }
 
-int error_or(int fallback) { return errno != 0 ? errno : fallback; }
 
 }  // namespace
 
 int save_message(const char* source) {
     std::FILE* in = pc::fopen(source, "rb");
-    if (in == nullptr) return error_or(ENOENT);
+    if (in == nullptr) return error_number_or(ENOENT);
     char new_path[16];
     std::FILE* out = create_beside(new_path, sizeof new_path);
     if (out == nullptr) {
-        int error = error_or(EACCES);
+        int error = error_number_or(EACCES);
         std::fclose(in);
         return error;
     }
@@ -40,10 +39,10 @@ int save_message(const char* source) {
     int result = copy_open_file(in, out);
     std::fclose(in);
     errno = 0;
-    if (result == 0 && std::fflush(out) != 0) result = error_or(EIO);
+    if (result == 0 && std::fflush(out) != 0) result = error_number_or(EIO);
     if (result == 0) result = pc::commit(out);
     errno = 0;
-    if (std::fclose(out) != 0 && result == 0) result = error_or(EIO);
+    if (std::fclose(out) != 0 && result == 0) result = error_number_or(EIO);
     if (result == 0) result = pc::rename(new_path, MESSAGE_FILE);
     if (result != 0) pc::remove(new_path);
     return result;
