@@ -36,6 +36,12 @@ protected:
     }
     // Tests that need another machine (a CGA, a COM line) override this.
     virtual pc::host::Config config() { return pc::host::test_config(dir); }
+    // The test machine with COM1 on an in-memory line, for tests with a remote caller.
+    pc::host::Config config_with_memory_line() const {
+        pc::host::Config c = pc::host::test_config(dir);
+        c.com[0].kind = pc::host::LineKind::Memory;
+        return c;
+    }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
     void write_file(const std::string& name, const std::string& bytes) const {

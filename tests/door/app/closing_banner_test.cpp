@@ -63,11 +63,7 @@ const std::string kPromptColours = "gWgWggWgWWgWggWggWgWgWgWgWgW";   // light gr
 
 class ClosingBannerTest : public AppTest {
 protected:
-    pc::host::Config config() override {
-        pc::host::Config c = pc::host::test_config(dir);
-        c.com[0].kind = pc::host::LineKind::Memory;
-        return c;
-    }
+    pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         AppTest::SetUp();
         host::memory_line(1).set_carrier(true);

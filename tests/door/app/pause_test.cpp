@@ -111,11 +111,7 @@ const std::vector<FrameCase> kFrames = {
 
 class PauseTest : public AppTest {
 protected:
-    pc::host::Config config() override {
-        pc::host::Config c = pc::host::test_config(dir);
-        c.com[0].kind = pc::host::LineKind::Memory;
-        return c;
-    }
+    pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         AppTest::SetUp();
         start_row();

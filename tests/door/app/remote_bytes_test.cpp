@@ -11,11 +11,7 @@
 
 class RemoteBytesTest : public AppTest {
 protected:
-    pc::host::Config config() override {
-        pc::host::Config c = pc::host::test_config(dir);
-        c.com[0].kind = pc::host::LineKind::Memory;
-        return c;
-    }
+    pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         AppTest::SetUp();
         pc::host::memory_line(1).set_carrier(true);

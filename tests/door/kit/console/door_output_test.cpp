@@ -120,11 +120,7 @@ TEST_F(DoorOutputTest, PrintfFormatsAndWritesZeroCharacters) {
 
 class LocalVisitWithALine : public DoorOutputTest {
 protected:
-    pc::host::Config config() override {
-        pc::host::Config c = pc::host::test_config(dir);
-        c.com[0].kind = pc::host::LineKind::Memory;
-        return c;
-    }
+    pc::host::Config config() override { return config_with_memory_line(); }
 };
 
 TEST_F(LocalVisitWithALine, SendsNothingEvenWithAPort) {

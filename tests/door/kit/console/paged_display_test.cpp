@@ -86,11 +86,7 @@ const std::vector<DisplayCase> kCases = {
 
 class PagedDisplayTest : public KitTest {
 protected:
-    pc::host::Config config() override {
-        pc::host::Config c = pc::host::test_config(dir);
-        c.com[0].kind = pc::host::LineKind::Memory;
-        return c;
-    }
+    pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         KitTest::SetUp();
         screen_init();

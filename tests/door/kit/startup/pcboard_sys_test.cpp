@@ -213,16 +213,6 @@ TEST_F(PcboardSysTest, MissingUsersAfterAGoodPcboardSys) {
                            "\xFE ERROR: C:\\BBS\\USERS not found!\a\a\n");
 }
 
-// Root opens any file whatever its mode: no free descriptor makes the open fail.
-void leave_no_descriptor_free() {
-    int lowest_free = ::open("/dev/null", O_RDONLY);
-    ::close(lowest_free);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 TEST_F(PcboardSysTest, UnreadablePcboardSys) {
     write_both(board_pcboard_sys(), board_users());
     ::chmod(path("BBS/PCBOARD.SYS").c_str(), 0);

@@ -1,6 +1,10 @@
 // What the start-up tests share: a command line the kit may change in place, and drop files
 // written as a board writes them (lines ended by CR LF).
 #pragma once
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -50,4 +54,15 @@ inline std::string caller_and_line(const DoorState& s) {
     add("com_port", std::to_string(s.com_port));
     add("connect_speed", std::to_string(s.connect_speed));
     return text;
+}
+
+// Root opens any file whatever its mode, so a test makes an open fail by leaving the process
+// no free descriptor (in a death-test child); the existence test needs none.
+inline void leave_no_descriptor_free() {
+    int lowest_free = ::open("/dev/null", O_RDONLY);
+    ::close(lowest_free);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }

@@ -309,17 +309,6 @@ TEST_P(FormatTest, MissingFile) {
                                          " not found!\a\a\n");
 }
 
-// Root opens any file whatever its mode, so the open is made to fail by leaving the process
-// no free descriptor; the existence test needs none.
-void leave_no_descriptor_free() {
-    int lowest_free = ::open("/dev/null", O_RDONLY);
-    ::close(lowest_free);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
 TEST_P(FormatTest, UnreadableFile) {
     const Format& f = *GetParam();
     write_drop_file(f, f.sample());
