@@ -68,9 +68,7 @@ void Machine::int21(Regs& r) {
             t.month = r.dh();
             t.day = r.dl();
             clock.set_local_us(local_us_from_civil(t));
-            shown_ticks = 0xFFFFFFFF;
-            invalidate_bios_clock();
-            shown_day = clock.day_number();
+            clock_was_set();
             r.set_al(0);
         } else {
             r.set_al(0xFF);
@@ -93,9 +91,7 @@ void Machine::int21(Regs& r) {
             t.second = r.dh();
             t.microsecond = r.dl() * 10000;
             clock.set_local_us(local_us_from_civil(t));
-            shown_ticks = 0xFFFFFFFF;
-            invalidate_bios_clock();
-            shown_day = clock.day_number();
+            clock_was_set();
             r.set_al(0);
         } else {
             r.set_al(0xFF);

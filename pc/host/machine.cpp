@@ -131,10 +131,8 @@ void power_on(const Config& config) {
     m.last_draw_us = 0;
     m.last_busy_sleep_us = 0;
     m.busy_calls = 0;
-    m.shown_ticks = 0xFFFFFFFF;
-    m.shown_day = m.clock.day_number();
     m.in_catch_up = false;
-    m.invalidate_bios_clock();
+    m.clock_was_set();
     m.update_bios_clock();
 
     ConsoleSetup setup;

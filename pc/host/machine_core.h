@@ -107,6 +107,13 @@ struct Machine {
     }
     void refresh_bios_clock();
     void invalidate_bios_clock() { tick_until_us = tick_from_us = 0; }
+    // After the clock is set (power-on, DOS set date or time): the BIOS tick count and the
+    // midnight flag are worked out afresh from the new time.
+    void clock_was_set() {
+        shown_ticks = 0xFFFFFFFF;
+        invalidate_bios_clock();
+        shown_day = clock.day_number();
+    }
     void update_irq_lines();
     void pump_uarts();
     void deliver_interrupts();
