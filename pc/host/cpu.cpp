@@ -1,6 +1,7 @@
 // The processor as the program sees it: ports, the interrupt flag, software interrupts.
 #include "pc/cpu.h"
 
+#include "pc/fossil.h"
 #include "pc/host/machine_core.h"
 
 namespace pc {
@@ -18,7 +19,8 @@ Call kind_of(uint8_t number, const Regs& r) {
         uint8_t f = r.ah();
         return (f == 0x03 || f == 0x08 || f == 0x0F || f == 0x12 || f == 0x1A) ? Call::Look : Call::Act;
     }
-    case 0x14: return (r.ah() == 0x03 || r.ah() == 0x0C) ? Call::Look : Call::Act;
+    case SERIAL_INTERRUPT:
+        return (r.ah() == FOSSIL_STATUS || r.ah() == FOSSIL_PEEK) ? Call::Look : Call::Act;
     case 0x16: return (r.ah() == 0x01 || r.ah() == 0x11) ? Call::Clock
                       : r.ah() == 0x02 || r.ah() == 0x12 ? Call::Look : Call::Act;
     case 0x1A: return r.ah() == 0x00 ? Call::Clock : Call::Act;
@@ -38,8 +40,8 @@ Call kind_of_port_read(uint16_t port) {
     // a long run of them and nothing else is a busy-wait, as on a clock.
     int offset = 0;
     if (machine().uart_at(port, &offset) >= 0) {
-        if (offset == host::UART_RBR) return Call::Act;
-        if (offset == host::UART_LSR || offset == host::UART_MSR) return Call::Clock;
+        if (offset == UART_RBR) return Call::Act;
+        if (offset == UART_LSR || offset == UART_MSR) return Call::Clock;
     }
     return Call::Look;  // a count is read after its latch, and the latch was the clock read
 }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "pc/fossil.h"
 #include "pc/host/host_signals.h"
 
 namespace pc::host {
@@ -90,10 +91,10 @@ void power_on(const Config& config) {
     uint32_t fossil = MemoryImage::linear(ROM_SEGMENT, FOSSIL_ENTRY);
     m.memory.set_byte(fossil, 0xEB);      // JMP SHORT over the header
     m.memory.set_byte(fossil + 1, 0x08);
-    m.memory.set_word(fossil + 6, 0x1954);
-    m.memory.set_byte(fossil + 8, 0x1B);  // highest function
+    m.memory.set_word(fossil + FOSSIL_SIGNATURE_OFFSET, FOSSIL_SIGNATURE);
+    m.memory.set_byte(fossil + 8, FOSSIL_HIGHEST_FUNCTION);
     m.memory.set_byte(fossil + 10, 0xCF);
-    if (config.fossil) m.memory.set_vector(0x14, {ROM_SEGMENT, FOSSIL_ENTRY});
+    if (config.fossil) m.memory.set_vector(SERIAL_INTERRUPT, {ROM_SEGMENT, FOSSIL_ENTRY});
 
     m.pic[0].reset(0x08);
     m.pic[1].reset(0x70);
@@ -403,8 +404,8 @@ void Machine::builtin_service(int number, Regs* regs) {
 
 void reset_bios_data_area(Machine& m) {
     MemoryImage& mem = m.memory;
-    static constexpr uint16_t bases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-    for (int i = 0; i < 4; ++i) mem.set_bda_word(static_cast<uint16_t>(BDA_COM_BASES + 2 * i), bases[i]);
+    for (int i = 0; i < 4; ++i)
+        mem.set_bda_word(static_cast<uint16_t>(BDA_COM_BASES + 2 * i), COM_PORT_BASES[i]);
     bool mono = m.config.adapter == Adapter::Mono;
     // Equipment: four serial ports, initial video 80x25 colour or monochrome.
     mem.set_bda_word(BDA_EQUIPMENT, static_cast<uint16_t>((4 << 9) | (mono ? 0x30 : 0x20)));

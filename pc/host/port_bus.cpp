@@ -4,10 +4,9 @@
 namespace pc::host {
 
 int Machine::uart_at(uint16_t port, int* offset) const {
-    static constexpr uint16_t bases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
     for (int i = 0; i < 4; ++i) {
-        if (port >= bases[i] && port < bases[i] + 8) {
-            *offset = port - bases[i];
+        if (port >= COM_PORT_BASES[i] && port < COM_PORT_BASES[i] + UART_PORT_COUNT) {
+            *offset = port - COM_PORT_BASES[i];
             return i;
         }
     }

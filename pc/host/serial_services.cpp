@@ -1,5 +1,6 @@
 // INT 14h: the BIOS's polled serial services, or the FOSSIL driver when one is installed.
 // Both carry the same host lines as the UARTs.
+#include "pc/fossil.h"
 #include "pc/host/machine_core.h"
 
 namespace pc::host {
@@ -37,11 +38,11 @@ void Machine::int14_bios(Regs& r) {
         r.set_al(u.read(UART_MSR));
     };
     switch (r.ah()) {
-    case 0x00:
+    case FOSSIL_SET_SPEED:
         program_uart(u, r.al(), false);
         status();
         break;
-    case 0x01: {
+    case FOSSIL_TRANSMIT: {
         u.write(UART_MCR, static_cast<uint8_t>(u.peek(UART_MCR) | UART_MCR_DTR | UART_MCR_RTS));
         u.pump();
         uint64_t until = clock.now_us() + 1'000'000;
@@ -50,14 +51,14 @@ void Machine::int14_bios(Regs& r) {
             catch_up(Call::Look);
         }
         if (!(u.peek(UART_MSR) & UART_MSR_CTS)) {
-            r.set_ah(static_cast<uint8_t>(u.read(UART_LSR) | 0x80));
+            r.set_ah(static_cast<uint8_t>(u.read(UART_LSR) | FOSSIL_AH_TIMEOUT));
             break;
         }
         u.write(UART_THR, r.al());
         r.set_ah(u.read(UART_LSR));
         break;
     }
-    case 0x02: {
+    case FOSSIL_RECEIVE: {
         u.write(UART_MCR, static_cast<uint8_t>(u.peek(UART_MCR) | UART_MCR_DTR | UART_MCR_RTS));
         u.pump();
         uint64_t until = clock.now_us() + 1'000'000;
@@ -67,14 +68,14 @@ void Machine::int14_bios(Regs& r) {
             u.pump();
         }
         if (!(u.peek(UART_LSR) & UART_LSR_DR)) {
-            r.set_ah(0x80);
+            r.set_ah(FOSSIL_AH_TIMEOUT);
             break;
         }
         r.set_al(u.read(UART_RBR));
-        r.set_ah(static_cast<uint8_t>(u.read(UART_LSR) & 0x1E));
+        r.set_ah(static_cast<uint8_t>(u.read(UART_LSR) & UART_LSR_INT_ANY));
         break;
     }
-    case 0x03:
+    case FOSSIL_STATUS:
         status();
         break;
     default:
@@ -102,24 +103,24 @@ void Machine::int14_fossil(Regs& r) {
     };
     auto status = [&]() -> uint16_t {
         filter_input();
-        uint8_t ah = 0, al = 0x08;  // AL bit 3 is always set
+        uint8_t ah = 0, al = FOSSIL_AL_ALWAYS;
         if (line) {
-            if (line->rx_available()) ah |= 0x01;
-            if (line->cts() && !fp.tx_paused) ah |= 0x20;
-            if (line->tx_pending() == 0) ah |= 0x40;
-            if (line->carrier()) al |= 0x80;
+            if (line->rx_available()) ah |= FOSSIL_AH_DATA_READY;
+            if (line->cts() && !fp.tx_paused) ah |= FOSSIL_AH_ROOM;
+            if (line->tx_pending() == 0) ah |= FOSSIL_AH_EMPTY;
+            if (line->carrier()) al |= FOSSIL_AL_CARRIER;
         } else {
-            ah |= 0x60;
+            ah |= FOSSIL_AH_ROOM | FOSSIL_AH_EMPTY;
         }
         return static_cast<uint16_t>((ah << 8) | al);
     };
 
     switch (r.ah()) {
-    case 0x00:
+    case FOSSIL_SET_SPEED:
         program_uart(uart[port], r.al(), true);
         r.ax = status();
         break;
-    case 0x01: {
+    case FOSSIL_TRANSMIT: {
         uint64_t until = clock.now_us() + FOSSIL_WAIT_US;
         while (line && line->carrier() && (!line->cts() || fp.tx_paused) && clock.now_us() < until) {
             wait_host(1, 1000);
@@ -130,7 +131,7 @@ void Machine::int14_fossil(Regs& r) {
         r.ax = status();
         break;
     }
-    case 0x02: {
+    case FOSSIL_RECEIVE: {
         uint64_t until = clock.now_us() + FOSSIL_WAIT_US;
         filter_input();
         while (line && line->carrier() && !line->rx_available() && clock.now_us() < until) {
@@ -139,40 +140,40 @@ void Machine::int14_fossil(Regs& r) {
             filter_input();
         }
         if (line && line->rx_available()) r.ax = static_cast<uint16_t>(line->take());
-        else r.ax = 0x8000;  // time-out
+        else r.ax = FOSSIL_AH_TIMEOUT << 8;
         break;
     }
-    case 0x03:
+    case FOSSIL_STATUS:
         r.ax = status();
         break;
-    case 0x04:
-    case 0x1C:
+    case FOSSIL_INITIALISE:
+    case FOSSIL_INITIALISE_EXT:
         fp.active = true;
         fp.tx_paused = false;
         if (line) {
             line->set_dtr(true);
             line->set_rts(true);
         }
-        r.ax = 0x1954;
-        r.bx = 0x051B;  // revision 5, highest function 1Bh
+        r.ax = FOSSIL_SIGNATURE;
+        r.bx = 0x0500 | FOSSIL_HIGHEST_FUNCTION;  // revision 5
         break;
-    case 0x05:
-    case 0x1D:
+    case FOSSIL_DEINITIALISE:
+    case FOSSIL_DEINITIALISE_EXT:
         fp.active = false;  // DTR is left as it is
         break;
-    case 0x06:
+    case FOSSIL_SET_DTR:
         if (line) line->set_dtr(r.al() != 0);
         break;
-    case 0x08:
+    case FOSSIL_FLUSH_OUTPUT:
         if (line) line->drain(1000);
         break;
-    case 0x09:
+    case FOSSIL_PURGE_OUTPUT:
         if (line) line->discard_output();
         break;
-    case 0x0A:
+    case FOSSIL_PURGE_INPUT:
         if (line) line->discard_input();
         break;
-    case 0x0B:
+    case FOSSIL_TRANSMIT_NO_WAIT:
         if (line && line->carrier() && line->cts() && !fp.tx_paused) {
             line->transmit(r.al());
             r.ax = 1;
@@ -180,12 +181,12 @@ void Machine::int14_fossil(Regs& r) {
             r.ax = 0;
         }
         break;
-    case 0x0C:
+    case FOSSIL_PEEK:
         filter_input();
         r.ax = line && line->rx_available() ? static_cast<uint16_t>(line->peek()) : 0xFFFF;
         break;
-    case 0x0F:
-        fp.xon_xoff_transmit = (r.al() & 0x01) != 0;
+    case FOSSIL_FLOW_CONTROL:
+        fp.xon_xoff_transmit = (r.al() & FOSSIL_FLOW_XON_XOFF_TRANSMIT) != 0;
         if (!fp.xon_xoff_transmit) fp.tx_paused = false;
         break;
     default:

@@ -7,19 +7,19 @@ void Uart16550::reset() {
     *this = Uart16550{};
     line_ = line;
     update_modem_status();
-    msr_ &= 0xF0;  // no deltas at power-on
+    msr_ &= UART_MSR_LINES;  // no deltas at power-on
 }
 
 int Uart16550::trigger_level() const {
     static constexpr int levels[4] = {1, 4, 8, 14};
-    return levels[fcr_ >> 6];
+    return levels[fcr_ >> UART_FCR_ITL_SHIFT];
 }
 
 void Uart16550::update_iir() {
     // Priorities from the data sheet: line status, received data (and its time-out),
     // transmitter empty, modem status.
     uint8_t id = UART_IIR_NO_INT;
-    if ((ier_ & UART_IER_RLSI) && (lsr_ & (UART_LSR_OE | UART_LSR_PE | UART_LSR_FE | UART_LSR_BI)))
+    if ((ier_ & UART_IER_RLSI) && (lsr_ & UART_LSR_INT_ANY))
         id = UART_IIR_RLSI;
     else if ((ier_ & UART_IER_RDI) && timeout_ipending_)
         id = UART_IIR_CTI;
@@ -28,7 +28,7 @@ void Uart16550::update_iir() {
         id = UART_IIR_RDI;
     else if ((ier_ & UART_IER_THRI) && thr_ipending_)
         id = UART_IIR_THRI;
-    else if ((ier_ & UART_IER_MSI) && (msr_ & 0x0F))
+    else if ((ier_ & UART_IER_MSI) && (msr_ & UART_MSR_ANY_DELTA))
         id = UART_IIR_MSI;
     iir_ = static_cast<uint8_t>(id | ((fcr_ & UART_FCR_FE) ? UART_IIR_FIFO : 0));
 }
@@ -73,8 +73,8 @@ void Uart16550::update_modem_status() {
     } else {
         now = 0;  // nothing on the port
     }
-    uint8_t old = msr_ & 0xF0;
-    uint8_t deltas = msr_ & 0x0F;
+    uint8_t old = msr_ & UART_MSR_LINES;
+    uint8_t deltas = msr_ & UART_MSR_ANY_DELTA;
     uint8_t changed = old ^ now;
     if (changed & UART_MSR_CTS) deltas |= UART_MSR_DCTS;
     if (changed & UART_MSR_DSR) deltas |= UART_MSR_DDSR;
@@ -134,18 +134,17 @@ uint8_t Uart16550::read(int offset) {
         }
         break;
     case UART_IIR:
-        if ((value & 0x0F) == UART_IIR_THRI) {  // reading the source clears it
+        if ((value & (UART_IIR_NO_INT | UART_IIR_ID_FIFO)) == UART_IIR_THRI) {  // reading the source clears it
             thr_ipending_ = false;
             update_iir();
         }
         break;
     case UART_LSR:
-        lsr_ &= static_cast<uint8_t>(~(UART_LSR_OE | UART_LSR_PE | UART_LSR_FE | UART_LSR_BI |
-                                       UART_LSR_RXFE));
+        lsr_ &= static_cast<uint8_t>(~(UART_LSR_INT_ANY | UART_LSR_RXFE));
         update_iir();
         break;
     case UART_MSR:
-        msr_ &= 0xF0;
+        msr_ &= UART_MSR_LINES;
         update_iir();
         break;
     default:
@@ -174,8 +173,8 @@ void Uart16550::write(int offset, uint8_t value) {
             dlm_ = value;
             break;
         } else {
-            uint8_t changed = (ier_ ^ value) & 0x0F;
-            ier_ = value & 0x0F;
+            uint8_t changed = (ier_ ^ value) & UART_IER_ALL;
+            ier_ = value & UART_IER_ALL;
             // Enabling the transmitter interrupt while the holding register is empty
             // raises it at once.
             if (changed & UART_IER_THRI)
@@ -190,7 +189,7 @@ void Uart16550::write(int offset, uint8_t value) {
             lsr_ &= static_cast<uint8_t>(~(UART_LSR_DR | UART_LSR_BI));
             timeout_ipending_ = false;
         }
-        fcr_ = value & 0xC9;
+        fcr_ = value & (UART_FCR_ITL_MASK | UART_FCR_DMS | UART_FCR_FE);
         if (!(fcr_ & UART_FCR_FE)) fcr_ = 0;
         break;
     case UART_LCR:
@@ -198,7 +197,7 @@ void Uart16550::write(int offset, uint8_t value) {
         break;
     case UART_MCR: {
         uint8_t old = mcr_;
-        mcr_ = value & 0x1F;
+        mcr_ = value & UART_MCR_ALL;
         // In loopback the modem outputs are cut off from the line; the line keeps what it had.
         if (line_ && !(mcr_ & UART_MCR_LOOP)) {
             if (old & UART_MCR_LOOP || ((old ^ mcr_) & UART_MCR_DTR)) line_->set_dtr(mcr_ & UART_MCR_DTR);

@@ -1,8 +1,11 @@
 // The 16550A's registers as the program sees them through the port bus.
 #include "machine_fixture.h"
+#include "pc/uart16550_regs.h"
+
+using namespace pc;  // the data sheet's register names
 
 namespace {
-constexpr uint16_t COM1 = 0x3F8, COM2 = 0x2F8;
+constexpr uint16_t COM1 = COM_PORT_BASES[0], COM2 = COM_PORT_BASES[1];
 }
 
 class Uart : public MachineTest {
@@ -14,91 +17,93 @@ protected:
 };
 
 TEST_F(Uart, DivisorLatchAndLineControl) {
-    set(3, 0x80);
-    set(0, 0x80);                                // 300 bit/s: divisor 384
-    set(1, 0x01);
-    EXPECT_EQ(reg(0), 0x80);
-    EXPECT_EQ(reg(1), 0x01);
+    set(UART_LCR, UART_LCR_DLAB);
+    set(UART_DLL, 0x80);                         // 300 bit/s: divisor 384
+    set(UART_DLM, 0x01);
+    EXPECT_EQ(reg(UART_DLL), 0x80);
+    EXPECT_EQ(reg(UART_DLM), 0x01);
     EXPECT_EQ(pc::host::uart_divisor(1), 384);
-    set(3, 0x1A);                                // 7 data bits, even parity, DLAB off
-    EXPECT_EQ(reg(3), 0x1A);
-    set(1, 0xFF);                                // IER keeps its four bits
-    EXPECT_EQ(reg(1), 0x0F);
+    constexpr uint8_t SEVEN_EVEN = 0x02 | UART_LCR_PARITY | UART_LCR_EPAR;
+    set(UART_LCR, SEVEN_EVEN);                   // 7 data bits, even parity, DLAB off
+    EXPECT_EQ(reg(UART_LCR), 0x1A);
+    set(UART_IER, 0xFF);                         // IER keeps its four bits
+    EXPECT_EQ(reg(UART_IER), UART_IER_ALL);
     EXPECT_EQ(pc::host::uart_divisor(1), 384);
-    set(1, 0x00);
-    set(7, 0x5A);
-    EXPECT_EQ(reg(7), 0x5A);                     // scratch register
+    set(UART_IER, 0x00);
+    set(UART_SCR, 0x5A);
+    EXPECT_EQ(reg(UART_SCR), 0x5A);
 }
 
 TEST_F(Uart, InterruptIdentificationWithoutFifo) {
-    set(4, 0x03);                                // DTR, RTS: the line may deliver
-    EXPECT_EQ(reg(2), 0x01);                     // nothing pending
-    set(1, 0x02);                                // enabling THRE with an empty holding register
-    EXPECT_EQ(pc::host::uart_register(1, 2), 0x02);
-    EXPECT_EQ(reg(2), 0x02);                     // reading IIR clears the THRE source
-    EXPECT_EQ(reg(2), 0x01);
-    set(0, 'x');
-    EXPECT_EQ(reg(2), 0x02);                     // the byte left: empty again
+    set(UART_MCR, UART_MCR_DTR | UART_MCR_RTS);  // the line may deliver
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_NO_INT);
+    set(UART_IER, UART_IER_THRI);                // enabled with an empty holding register
+    EXPECT_EQ(pc::host::uart_register(1, UART_IIR), UART_IIR_THRI);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_THRI);     // reading IIR clears the THRE source
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_NO_INT);
+    set(UART_THR, 'x');
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_THRI);     // the byte left: empty again
     EXPECT_EQ(line.take_received(), "x");
-    set(1, 0x03);
+    set(UART_IER, UART_IER_RDI | UART_IER_THRI);
     line.send("ab");
-    EXPECT_EQ(reg(2), 0x04);                     // received data outranks THRE
-    EXPECT_EQ(reg(5) & 0x61, 0x61);              // DR, THRE, TEMT
-    EXPECT_EQ(reg(0), 'a');
-    EXPECT_EQ(reg(0), 'b');                      // one byte at a time, the next one moved in
-    EXPECT_EQ(reg(5) & 0x01, 0x00);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_RDI);      // received data outranks THRE
+    constexpr uint8_t READY_AND_EMPTY = UART_LSR_DR | UART_LSR_THRE | UART_LSR_TEMT;
+    EXPECT_EQ(reg(UART_LSR) & READY_AND_EMPTY, READY_AND_EMPTY);
+    EXPECT_EQ(reg(UART_RBR), 'a');
+    EXPECT_EQ(reg(UART_RBR), 'b');               // one byte at a time, the next one moved in
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_DR, 0x00);
 }
 
 TEST_F(Uart, FifoTriggerLevelAndTimeout) {
-    set(4, 0x03);
-    set(2, 0xC1);                                // FIFO on, trigger 14
-    set(1, 0x01);
-    EXPECT_EQ(reg(2), 0xC1);                     // FIFO bits, nothing pending
+    set(UART_MCR, UART_MCR_DTR | UART_MCR_RTS);
+    set(UART_FCR, UART_FCR_ITL_14 | UART_FCR_FE);
+    set(UART_IER, UART_IER_RDI);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);
     line.send("abc");
-    uint8_t first = reg(2);
-    EXPECT_EQ(first & 0x0F, 0x01);               // below the trigger level: not yet
+    uint8_t first = reg(UART_IIR);
+    EXPECT_EQ(first & 0x0F, UART_IIR_NO_INT);    // below the trigger level: not yet
     uint8_t later = 0;
-    for (int i = 0; i < 4; ++i) later = reg(2);
-    EXPECT_EQ(later, 0xCC);                      // character time-out
+    for (int i = 0; i < 4; ++i) later = reg(UART_IIR);
+    EXPECT_EQ(later, UART_IIR_FIFO | UART_IIR_CTI);
     std::string got;
-    while (reg(5) & 0x01) got.push_back(static_cast<char>(reg(0)));
+    while (reg(UART_LSR) & UART_LSR_DR) got.push_back(static_cast<char>(reg(UART_RBR)));
     EXPECT_EQ(got, "abc");
-    EXPECT_EQ(reg(2), 0xC1);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);
     line.send(std::string(20, 'z'));
-    EXPECT_EQ(reg(2), 0xC4);                     // 16 in the FIFO: over the trigger
-    set(2, 0x00);                                // FIFO off empties it
-    EXPECT_EQ(pc::host::uart_register(1, 2) & 0xC0, 0x00);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_RDI);  // 16 in the FIFO: over the trigger
+    set(UART_FCR, 0x00);                         // FIFO off empties it
+    EXPECT_EQ(pc::host::uart_register(1, UART_IIR) & UART_IIR_FIFO, 0x00);
 }
 
 TEST_F(Uart, ModemStatusFollowsTheLine) {
-    EXPECT_EQ(reg(6), 0xB0);                     // DCD, DSR, CTS; no deltas at power-on
+    EXPECT_EQ(reg(UART_MSR), UART_MSR_DCD | UART_MSR_DSR | UART_MSR_CTS);  // no deltas yet
     line.set_carrier(false);
-    EXPECT_EQ(reg(6), 0x38);                     // DCD gone, DDCD
-    EXPECT_EQ(reg(6), 0x30);                     // deltas clear on read
+    EXPECT_EQ(reg(UART_MSR), UART_MSR_DSR | UART_MSR_CTS | UART_MSR_DDCD);
+    EXPECT_EQ(reg(UART_MSR), UART_MSR_DSR | UART_MSR_CTS);  // deltas clear on read
     line.set_cts(false);
-    EXPECT_EQ(reg(6), 0x21);
-    EXPECT_EQ(pc::inp(COM2 + 6), 0x00);          // nothing on COM2
-    set(4, 0x03);
+    EXPECT_EQ(reg(UART_MSR), UART_MSR_DSR | UART_MSR_DCTS);
+    EXPECT_EQ(pc::inp(COM2 + UART_MSR), 0x00);   // nothing on COM2
+    set(UART_MCR, UART_MCR_DTR | UART_MCR_RTS);
     EXPECT_TRUE(line.dtr());
     EXPECT_TRUE(line.rts());
-    set(4, 0x00);
+    set(UART_MCR, 0x00);
     EXPECT_FALSE(line.dtr());
 }
 
 TEST_F(Uart, ReceiveHeldBackWithoutRtsAndLoopback) {
     line.send("q");
-    EXPECT_EQ(reg(5) & 0x01, 0x00);              // RTS down: the line keeps the byte
-    set(4, 0x02);
-    EXPECT_EQ(reg(5) & 0x01, 0x01);
-    EXPECT_EQ(reg(0), 'q');
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_DR, 0x00);  // RTS down: the line keeps the byte
+    set(UART_MCR, UART_MCR_RTS);
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_DR, UART_LSR_DR);
+    EXPECT_EQ(reg(UART_RBR), 'q');
 
-    set(4, 0x1F);                                // loopback, all outputs up
-    EXPECT_EQ(reg(6) & 0xF0, 0xF0);
-    set(0, '1');
-    set(0, '2');                                 // no FIFO: the second overwrites the first
-    EXPECT_EQ(reg(5) & 0x03, 0x03);
-    EXPECT_EQ(reg(5) & 0x02, 0x00);              // reading LSR clears the overrun
-    EXPECT_EQ(reg(0), '2');
+    set(UART_MCR, UART_MCR_ALL);                 // loopback, all outputs up
+    EXPECT_EQ(reg(UART_MSR) & UART_MSR_LINES, UART_MSR_LINES);
+    set(UART_THR, '1');
+    set(UART_THR, '2');                          // no FIFO: the second overwrites the first
+    EXPECT_EQ(reg(UART_LSR) & (UART_LSR_DR | UART_LSR_OE), UART_LSR_DR | UART_LSR_OE);
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_OE, 0x00);  // reading LSR clears the overrun
+    EXPECT_EQ(reg(UART_RBR), '2');
     EXPECT_EQ(line.take_received(), "");         // nothing left the chip
     EXPECT_FALSE(line.dtr());                    // the line keeps what it had before loopback
 }
