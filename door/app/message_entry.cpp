@@ -71,13 +71,14 @@ void enter_message() {
 
     char author[AUTHOR_LENGTH + 1];
     door_store_text(author, door_state.user_alias);
-    drop_escapes(author);
+    drop_controls(author);
     std::fprintf(temp, "%s\n", author);
 
     char line[TYPED_LINE_SIZE];
     for (;;) {
         door_input_line(line, TYPED_LINE_SIZE);
-        drop_escapes(line);
+        // Also the LF of a client that ends its lines with CR LF, before "/S" is looked for.
+        drop_controls(line);
         std::fprintf(temp, "%s\n", line);
         if (is_save_command(line) || is_abort_command(line)) break;
     }

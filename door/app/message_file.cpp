@@ -8,10 +8,10 @@ bool is_command(const char* line, char letter) {
 
 }  // namespace
 
-void drop_escapes(char* text) {
+void drop_controls(char* text) {
     char* out = text;
     for (const char* in = text; *in != '\0'; ++in)
-        if (*in != '\x1b') *out++ = *in;
+        if (!is_message_control(static_cast<unsigned char>(*in))) *out++ = *in;
     *out = '\0';
 }
 

@@ -29,6 +29,22 @@ bool is_save_line(const char* line) {
     return is_save_command(bare);
 }
 
+// The next line of the file as fgets reads it (at most size - 1 bytes, the line end included),
+// with the controls left out as they come, NUL among them; the line end stays. nullptr at the
+// end of the file. Whoever wrote the file, no control reaches a viewer's terminal from here.
+char* read_shown_line(std::FILE* file, char* line, std::size_t size) {
+    std::size_t read = 0, kept = 0;
+    int c = EOF;
+    while (read + 1 < size && (c = std::fgetc(file)) != EOF) {
+        ++read;
+        if (c == '\n' || !is_message_control(static_cast<unsigned char>(c)))
+            line[kept++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    line[kept] = '\0';
+    return read == 0 ? nullptr : line;
+}
+
 }  // namespace
 
 void show_current_message() {
@@ -42,19 +58,12 @@ void show_current_message() {
         return;
     }
 
-    // Text in the file is shown with its escapes dropped: whoever wrote it, no escape sequence
-    // reaches a caller's terminal from here.
     char line[SHOWN_LINE_SIZE];
     pipe_print("|B0|03Written by: |15");
-    if (std::fgets(line, sizeof line, file) != nullptr) {
-        drop_escapes(line);
-        pipe_print(line);
-    }
+    if (read_shown_line(file, line, sizeof line) != nullptr) pipe_print(line);
     write_rule();
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        drop_escapes(line);
+    while (read_shown_line(file, line, sizeof line) != nullptr)
         if (!is_save_line(line)) pipe_print(line);
-    }
     write_rule();
     std::fclose(file);
 }

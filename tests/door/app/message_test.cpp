@@ -1,8 +1,10 @@
 // The current message: entry, save, abort and what a viewer sees.
 #include <string>
+#include <vector>
 
 #include "door/app/message_entry.h"
 #include "door/app/message_view.h"
+#include "door/kit/serial/serial_port.h"
 #include "pc/host/machine.h"
 #include "tests/door/app/app_test.h"
 
@@ -218,4 +220,97 @@ TEST_F(MessageTest, HelpScreenStringForString) {
     EXPECT_EQ(attribute(15, 28), 0x03);   // test.
     EXPECT_EQ(attribute(17, 7), 0x0F);    // /S
     EXPECT_EQ(attribute(19, 1), 0x0F);    // the caller types in bright white
+}
+
+// Every control byte, 00h-1Fh, and DEL.
+std::string control_bytes() {
+    std::string all;
+    for (int c = 0x00; c < 0x20; ++c) all += static_cast<char>(c);
+    return all + '\x7F';
+}
+
+// The door on a remote caller's line (COM1 in memory, the kit's own UART driver), so that what
+// a viewer's terminal would receive can be looked at byte by byte.
+class RemoteMessageTest : public MessageTest {
+protected:
+    pc::host::Config config() override { return config_with_memory_line(); }
+    void SetUp() override {
+        MessageTest::SetUp();
+        pc::host::memory_line(1).set_carrier(true);
+        door_state.com_port = 1;
+        door_state.connect_speed = 38400;
+        com_open(1);
+        ASSERT_EQ(door_state.port_open, 1);
+        com_configure(38400, 8, 0, 1);
+    }
+    // The caller's bytes, then the entry until /S or /A.
+    void caller_types(const std::string& bytes) {
+        pc::host::memory_line(1).send(bytes);
+        enter_message();
+    }
+    // What the caller receives of a view, with the door's colour sequences (ESC [ ... m) taken
+    // out; its line ends stay, LF CR as the door sends them.
+    std::string caller_sees_of_view() {
+        pc::host::memory_line(1).take_received();
+        view();
+        const std::string got = pc::host::memory_line(1).take_received();
+        std::string text;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (got[i] == '\x1b' && i + 1 < got.size() && got[i + 1] == '[') {
+                const std::size_t end = got.find('m', i);
+                if (end == std::string::npos) break;
+                i = end;
+            } else {
+                text += got[i];
+            }
+        }
+        return text;
+    }
+};
+
+// A caller's control bytes never reach the message file: the editor's own Backspace and Enter
+// still edit, everything else of 00h-1Fh and DEL is left out of the line. Code page 437 (box
+// drawing) and FFh stay.
+TEST_F(RemoteMessageTest, ControlBytesTypedAreNotStored) {
+    std::string typed;
+    std::string stored = "Ann Author\r\n";
+    for (const char byte : control_bytes()) {
+        if (byte == '\b' || byte == '\r' || byte == '\x11' || byte == '\x13') continue;   // editing, XON/XOFF
+        typed += std::string("a") + byte + "b\r";
+        stored += "ab\r\n";
+    }
+    typed += "x\b|B1\xB3\xC4\xFF\r/S\r";
+    stored += "|B1\xB3\xC4\xFF\r\n/S\r\n";
+    caller_types(typed);
+    EXPECT_EQ(read_file("quillo.dat"), stored);
+    expect_no_leftovers();
+}
+
+TEST_F(RemoteMessageTest, ControlBytesInTheAuthorAreNotStored) {
+    door_store_text(door_state.user_alias, "\x07" "Ann\x0c\x1b[2J\x7f Author\r");
+    caller_types("/S\r");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann[2J Author\r\n/S\r\n");
+}
+
+// A client that ends its lines with CR LF: the LF is no part of the next line, so "/S" saves.
+TEST_F(RemoteMessageTest, LinesEndedByCrLfAreStoredWithoutTheLf) {
+    caller_types("first\r\nsecond\r\n/S\r\n");
+    EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\nfirst\r\nsecond\r\n/S\r\n");
+    expect_no_leftovers();
+}
+
+// However quillo.dat came to hold them (another program, an older door), control bytes in it
+// never reach a viewer: each line shows as its other bytes.
+TEST_F(RemoteMessageTest, ControlBytesInTheMessageFileAreNotShown) {
+    std::string file = "A\x07nn\x0c\r\n";
+    std::string shown = "Written by: Ann\n\r" + kRule;
+    for (const char byte : control_bytes()) {
+        if (byte == '\n' || byte == '\x1a') continue;   // the line end; Ctrl-Z ends a text file
+        file += std::string("x") + byte + "y\r\n";
+        shown += "xy\n\r";
+    }
+    file += "|B1\xB3\xFF\r\n/S\r\n";
+    shown += "\xB3\xFF\n\r" + kRule;
+    write_file("quillo.dat", file);
+    EXPECT_EQ(caller_sees_of_view(), shown);
 }
