@@ -4,24 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "door/app/pending_files.h"
 #include "pc/dos.h"
 
 namespace {
 
 // "ppp" and at most five digits keep the name within DOS's eight characters.
 constexpr int kLastNumber = 99999;
-
-// The file of an entry in progress, removed by the exit list when the visit ends inside the
-// entry (carrier lost, time used up, the sysop's F9).
-char pending_path[256] = "";
-std::FILE* pending_file = nullptr;
-
-void remove_pending_at_exit() {
-    if (pending_file != nullptr) std::fclose(pending_file);
-    pending_file = nullptr;
-    if (pending_path[0] != '\0') pc::remove(pending_path);
-    pending_path[0] = '\0';
-}
 
 // Tries "ppp1", "ppp2", ... in dir (which ends in a separator, or is "" for the current
 // directory) until one can be created; gives up at the first error other than a taken name.
@@ -48,12 +37,6 @@ bool as_prefix(const char* dir, char* prefix, std::size_t size) {
 }  // namespace
 
 std::FILE* create_temp_file(char* path, std::size_t size) {
-    static bool cleanup_registered = false;
-    if (!cleanup_registered) {
-        std::atexit(remove_pending_at_exit);
-        cleanup_registered = true;
-    }
-
     std::FILE* file = nullptr;
     char prefix[256];
     const char* tmp = pc::getenv("TMP");
@@ -65,25 +48,22 @@ std::FILE* create_temp_file(char* path, std::size_t size) {
         file = create_in(prefix, path, size);
     }
     if (file == nullptr) file = create_in("", path, size);
-    if (file == nullptr || std::strlen(path) >= sizeof pending_path) {
-        if (file != nullptr) {
-            std::fclose(file);
-            pc::remove(path);
-        }
+    if (file == nullptr) return nullptr;
+    // Until it is removed, a visit that ends inside the entry takes the file with it.
+    if (!add_pending(path, file)) {
+        std::fclose(file);
+        pc::remove(path);
         return nullptr;
     }
-
-    std::strcpy(pending_path, path);
-    pending_file = file;
     return file;
 }
 
 int close_temp_file(std::FILE* file) {
-    if (file == pending_file) pending_file = nullptr;
+    forget_pending_stream(file);
     return std::fclose(file);
 }
 
 void remove_temp_file(const char* path) {
     pc::remove(path);
-    if (std::strcmp(path, pending_path) == 0) pending_path[0] = '\0';
+    forget_pending(path);
 }

@@ -133,6 +133,7 @@ void power_on(const Config& config) {
     m.last_busy_sleep_us = 0;
     m.busy_calls = 0;
     m.in_catch_up = false;
+    m.terminate_call = 0;
     m.clock_was_set();
     m.update_bios_clock();
 
@@ -225,6 +226,10 @@ void Machine::pump_uarts() {
 
 void Machine::catch_up(Call kind) {
     ++calls;
+    if (calls == terminate_call && !exiting) [[unlikely]] {
+        exiting = true;
+        std::exit(128 + SIGTERM);
+    }
     if (signal_arrived()) [[unlikely]] {
         if (termination_requested() && !exiting && owner_pid == getpid()) {
             exiting = true;

@@ -98,6 +98,12 @@ MemoryLine memory_line(int com);         // 1..4
 uint64_t clock_ms();                     // milliseconds since power-on
 void advance_clock_ms(uint64_t ms);      // virtual clock only
 
+// Machine calls since power-on, and an end of the program as SIGTERM brings it (exit list, code
+// 128 + 15) at the start of the given call, so that a test can stop a piece of the program at
+// each of its steps in turn. 0 = never.
+uint64_t machine_calls();
+void terminate_at_call(uint64_t call);
+
 // Device registers, read without side effects.
 uint8_t pic_mask(int controller);        // 0 master, 1 slave
 uint8_t pic_in_service(int controller);

@@ -86,6 +86,7 @@ struct Machine {
     int64_t shown_day = 0;
     int64_t tick_from_us = 0, tick_until_us = 0;  // local time for which shown_ticks holds
     bool in_catch_up = false;
+    uint64_t terminate_call = 0;  // a test's SIGTERM at that call; 0 = none
 
     void catch_up(Call kind);
     // An interrupt the call itself let through (an unmask, an EOI) arrives right after it.

@@ -131,4 +131,7 @@ bool interrupt_flag() { return machine().interrupt_flag; }
 
 bool video_in_use() { return machine().video_written; }
 
+uint64_t machine_calls() { return machine().calls; }
+void terminate_at_call(uint64_t call) { machine().terminate_call = call; }
+
 }  // namespace pc::host

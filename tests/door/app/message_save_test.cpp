@@ -102,3 +102,43 @@ TEST_F(MessageSaveTest, AnEntryThatCannotBeWrittenSavesNothing) {
         told |= row.find("Your message could not be saved; the old one stays.") != std::string::npos;
     EXPECT_TRUE(told);
 }
+
+// The board's SIGTERM may come at any machine call of an entry: whatever call it is, the program
+// ends through its exit list with the old message or the new one whole, and neither the entry's
+// temporary file nor the new copy beside quillo.dat is left. Every call from the last line typed
+// to the end of the save is tried, and the help screen and typing before it at a stride.
+TEST_F(MessageSaveTest, ATerminationAtAnyCallOfAnEntryLeavesOneWholeMessageAndNoFile) {
+    write_file("quillo.dat", old);
+    door_store_text(door_state.user_alias, "Ann");
+    const std::string saved = "Ann\r\nnew text\r\n/S\r\n";
+    auto entry = [] {
+        pc::host::type_text("new text\n/S\n");
+        enter_message();
+    };
+
+    uint64_t typed = 0, ended = 0;
+    static uint64_t first_call = 0;
+    ChildResult whole = run_in_child([&] {
+        first_call = pc::host::machine_calls();
+        entry();
+        return 0;
+    }, [] { return std::to_string(pc::host::machine_calls() - first_call); });
+    ASSERT_EQ(whole.exit_code, 0);
+    ended = std::stoull(whole.notes);
+    ASSERT_EQ(read_file("quillo.dat"), saved);
+    typed = ended > 400 ? ended - 400 : 1;
+
+    for (uint64_t call = 1; call <= ended; call += call < typed ? 97 : 1) {
+        write_file("quillo.dat", old);
+        ChildResult result = run_in_child([&] {
+            pc::host::terminate_at_call(pc::host::machine_calls() + call);
+            entry();
+            return 0;
+        });
+        const std::string message = read_file("quillo.dat");
+        EXPECT_TRUE(message == old || message == saved) << "call " << call << ": " << message;
+        EXPECT_EQ(files_in(), std::vector<std::string>{"quillo.dat"}) << "call " << call;
+        EXPECT_EQ(result.exit_code, 128 + SIGTERM) << "call " << call;
+        if (HasFailure()) break;
+    }
+}
