@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "pc/host/civil_time.h"
+#include "pc/host/line_setup.h"
 #include "pc/host/machine.h"
 
 namespace pc::host {
@@ -20,14 +21,6 @@ namespace {
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-bool parse_number(const std::string& text, long low, long high, long& out) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    out = std::strtol(text.c_str(), nullptr, 10);
-    return out >= low && out <= high;
 }
 
 std::string normalise_directory(const std::string& path) {
@@ -55,35 +48,8 @@ public:
     }
 
     bool line(const std::string& name, const std::string& value, LineConfig& out) {
-        std::string v = lower(value);
-        std::string head = v.substr(0, v.find(','));
-        std::string options = head.size() < v.size() ? v.substr(head.size() + 1) : "";
-        LineConfig c;
-        if (head == "none" || head.empty()) {
-            c.kind = LineKind::None;
-        } else if (head == "stdio") {
-            c.kind = LineKind::Stdio;
-        } else if (head.rfind("fd:", 0) == 0) {
-            long fd;
-            if (!parse_number(head.substr(3), 0, INT_MAX, fd))
-                return fail(name, value, "fd: needs a descriptor number");
-            if (fcntl(static_cast<int>(fd), F_GETFD) < 0)
-                return fail(name, value, "descriptor " + std::to_string(fd) + " is not open");
-            c.kind = LineKind::Descriptor;
-            c.descriptor = static_cast<int>(fd);
-        } else {
-            return fail(name, value, "expected stdio, fd:N or none");
-        }
-        while (!options.empty()) {
-            std::string option = options.substr(0, options.find(','));
-            options = option.size() < options.size() ? options.substr(option.size() + 1) : "";
-            long irq;
-            if (option.rfind("irq=", 0) == 0 && parse_number(option.substr(4), 1, 15, irq))
-                c.irq = static_cast<int>(irq);
-            else
-                return fail(name, value, "unknown option \"" + option + "\" (irq=1..15 is known)");
-        }
-        out = c;
+        std::string why;
+        if (!parse_line_setting(value, out, why)) return fail(name, value, why);
         return true;
     }
 
@@ -197,7 +163,8 @@ bool parse_config(char** environment, Config& config, std::string& error) {
             const LineConfig &a = c.com[i], &b = c.com[j];
             bool clash = (a.kind == LineKind::Stdio && b.kind == LineKind::Stdio) ||
                          (a.kind == LineKind::Descriptor && b.kind == LineKind::Descriptor &&
-                          a.descriptor == b.descriptor);
+                          a.descriptor == b.descriptor) ||
+                         (a.kind == LineKind::Serial && b.kind == LineKind::Serial && a.device == b.device);
             if (clash) {
                 error = "QUILLO_COM" + std::to_string(j + 1) + ": the same host line as QUILLO_COM" +
                         std::to_string(i + 1);
@@ -237,6 +204,18 @@ bool parse_config(char** environment, Config& config, std::string& error) {
             error = "QUILLO_DRIVE_C: no drive is mapped to a host directory";
             return false;
         }
+    }
+    // Last, once every setting is good: listen, connect, open the devices.
+    for (int i = 0; i < 4; ++i) {
+        std::string why;
+        if (open_line_endpoint(c.com[i], why)) continue;
+        std::string name = "QUILLO_COM" + std::to_string(i + 1);
+        error = name + "=\"" + settings[name] + "\": " + why;
+        for (int j = 0; j < i; ++j)
+            if (c.com[j].kind == LineKind::TcpListen || c.com[j].kind == LineKind::TcpConnect ||
+                c.com[j].kind == LineKind::Serial)
+                close(c.com[j].descriptor);
+        return false;
     }
     config = c;
     return true;

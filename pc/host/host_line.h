@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <poll.h>
 #include <termios.h>
+
+#include "pc/host/telnet_filter.h"
+#include "pc/host/utf8_codec.h"
 
 namespace pc::host {
 
@@ -34,6 +38,10 @@ public:
     }
     // A byte from the port to the caller; dropped when the line is gone.
     void transmit(uint8_t byte);
+    // Telnet framing and UTF-8 for the caller's terminal, translated at the line: rx_ and the
+    // port see the door's bytes, tx_ holds what goes on the wire. The telnet offers go out
+    // at once.
+    void set_translation(bool telnet, bool utf8);
     std::size_t tx_pending() const { return tx_.size(); }
     void discard_output() {
         tx_.clear();
@@ -45,7 +53,10 @@ public:
     void set_rts(bool on) {
         rts_ = on;
         ++generation_;
+        on_modem_outputs();
     }
+    // The UART's divisor latch and line control register, whenever the program sets them.
+    virtual void set_line_control(uint16_t /*divisor*/, uint8_t /*lcr*/) {}
 
     // Host side: pull waiting input and push pending output without blocking. Returns true
     // when something changed (bytes arrived, carrier dropped).
@@ -63,6 +74,9 @@ public:
 
 protected:
     virtual void on_dtr_dropped() {}
+    virtual void on_modem_outputs() {}
+    // Bytes from the host, through the translation into rx_ (answers to the caller into tx_).
+    void arrived(const uint8_t* bytes, std::size_t size);
     void lose_carrier() {
         carrier_ = false;
         tx_.clear();
@@ -75,6 +89,11 @@ protected:
     bool dtr_ = false;
     bool rts_ = false;
     uint32_t generation_ = 0;
+
+private:
+    std::unique_ptr<TelnetFilter> telnet_;
+    std::unique_ptr<Utf8Codec> utf8_;
+    std::string decoded_, encoded_;  // scratch of the translation
 };
 
 // A line whose far end is a test: bytes, carrier and CTS are set by hand.
@@ -82,7 +101,7 @@ class MemoryHostLine : public HostLine {
 public:
     bool cts() const override { return cts_ready_; }
     void send(const std::string& bytes) {
-        for (unsigned char c : bytes) rx_.push_back(c);
+        arrived(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ++generation_;
     }
     std::string take_received() {
@@ -117,7 +136,8 @@ private:
 // which the board shares, are left alone.
 class FdHostLine : public HostLine {
 public:
-    FdHostLine(int in_fd, int out_fd, bool standard_streams);
+    // A terminal on in_fd is put in raw mode for the run, unless keep_terminal is set.
+    FdHostLine(int in_fd, int out_fd, bool standard_streams, bool keep_terminal = false);
     ~FdHostLine() override;
     bool service() override;
     void add_poll_fds(std::vector<pollfd>& fds) const override;
@@ -129,9 +149,12 @@ public:
 
 protected:
     void on_dtr_dropped() override;
+    // Whether pending output may leave now (a serial device's CTS).
+    virtual bool may_send() const { return true; }
+    void disconnect();
+    bool gone() const { return gone_ || closed_; }
 
 private:
-    void disconnect();
     bool read_some();
     void write_some();
 
@@ -141,6 +164,48 @@ private:
     bool raw_tty_ = false;  // standard input was a terminal put into raw mode
     termios saved_tty_{};
     bool closed_ = false;
+    bool gone_ = false;     // hung up, or the far end closed: never comes back
 };
+
+// A serial device (a real port, a USB adapter, a pseudo-terminal) through termios: raw, no
+// echo, speed and framing as the program sets the UART. Carrier is DCD, DTR and RTS follow
+// the UART's modem control, and output waits while the device drops CTS. A device without
+// modem lines (a pseudo-terminal) counts as carrier present while it is open, and dropping
+// DTR hangs it up as on a socket.
+class SerialHostLine : public FdHostLine {
+public:
+    explicit SerialHostLine(int fd);
+    ~SerialHostLine() override { close(); }
+    bool cts() const override { return device_cts_ && HostLine::cts(); }
+    bool service() override;
+    void set_line_control(uint16_t divisor, uint8_t lcr) override;
+    void close() override;
+    bool has_modem_lines() const { return modem_lines_; }
+
+protected:
+    void on_dtr_dropped() override;
+    void on_modem_outputs() override;
+    bool may_send() const override { return device_cts_; }
+
+private:
+    bool read_modem_status();
+
+    int fd_;
+    bool modem_lines_ = false;
+    bool device_cts_ = true;
+    bool shown_dtr_ = false, shown_rts_ = false;  // as last set on the device
+    bool outputs_known_ = false;
+    uint16_t divisor_ = 0;
+    int lcr_ = -1;          // as last applied; -1 = not yet
+    termios saved_{};
+    bool saved_valid_ = false;
+};
+
+// The standard termios speed nearest to what a 16550 divisor gives (115,200 bit/s / divisor),
+// and the termios c_cflag bits for a line control register's word length, stop bits and
+// parity.
+speed_t termios_speed_for_divisor(uint16_t divisor);
+unsigned termios_bits_per_second(speed_t speed);
+tcflag_t termios_framing_for_lcr(uint8_t lcr);
 
 }  // namespace pc::host

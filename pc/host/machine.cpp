@@ -10,6 +10,7 @@
 
 #include "pc/fossil.h"
 #include "pc/host/host_signals.h"
+#include "pc/host/line_setup.h"
 
 namespace pc::host {
 
@@ -34,15 +35,6 @@ void dump_console_in_forked_child() {
         ssize_t n = write(2, text.data() + done, text.size() - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
-    }
-}
-
-std::unique_ptr<HostLine> make_line(const LineConfig& c) {
-    switch (c.kind) {
-    case LineKind::Stdio: return std::make_unique<FdHostLine>(0, 1, true);
-    case LineKind::Descriptor: return std::make_unique<FdHostLine>(c.descriptor, c.descriptor, false);
-    case LineKind::Memory: return std::make_unique<MemoryHostLine>();
-    default: return nullptr;
     }
 }
 
@@ -104,7 +96,7 @@ void power_on(const Config& config) {
 
     std::vector<int> line_fds;
     for (int i = 0; i < 4; ++i) {
-        m.lines[i] = make_line(config.com[i]);
+        m.lines[i] = make_host_line(config.com[i], "QUILLO_COM" + std::to_string(i + 1), config.host_process);
         m.uart[i].attach(m.lines[i].get());
         m.uart[i].reset();
         m.fossil[i] = FossilPort{};
@@ -113,7 +105,7 @@ void power_on(const Config& config) {
         if (config.com[i].kind == LineKind::Stdio) {
             line_fds.push_back(0);
             line_fds.push_back(1);
-        } else if (config.com[i].kind == LineKind::Descriptor) {
+        } else if (config.com[i].kind == LineKind::Descriptor || config.com[i].kind == LineKind::Serial) {
             line_fds.push_back(config.com[i].descriptor);
         }
     }

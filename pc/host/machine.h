@@ -7,7 +7,7 @@
 
 namespace pc::host {
 
-enum class LineKind { None, Stdio, Descriptor, Memory };
+enum class LineKind { None, Stdio, Descriptor, TcpListen, TcpConnect, Serial, Memory };
 enum class ConsoleKind { Terminal, None };
 enum class ClockKind { Real, Virtual };
 enum class Adapter { Vga, Ega, Cga, Mono };
@@ -16,8 +16,16 @@ enum class Multitasker { Windows, None, DesqView, Os2Box20, Os2Box30 };
 
 struct LineConfig {
     LineKind kind = LineKind::None;
-    int descriptor = -1;  // LineKind::Descriptor; the machine closes it at power_off
+    // Descriptor: the inherited one. TcpListen, TcpConnect, Serial: the listening socket, the
+    // connected socket, the open device, once open_line_endpoint has made it. The machine
+    // closes it at power_off.
+    int descriptor = -1;
     int irq = 0;          // interrupt line the UART is wired to, 1-15; 0 = the port's standard
+    bool telnet = false;  // telnet framing on the line (TcpListen and TcpConnect by default)
+    bool utf8 = false;    // the caller's terminal speaks UTF-8, the door code page 437
+    std::string host;     // TcpListen: the address to listen on ("" = loopback); TcpConnect: whom
+    std::string port;     // TcpListen, TcpConnect: the port number
+    std::string device;   // Serial: the tty device's path
 };
 
 struct Config {

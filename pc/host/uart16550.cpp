@@ -8,6 +8,7 @@ void Uart16550::reset() {
     line_ = line;
     update_modem_status();
     msr_ &= UART_MSR_LINES;  // no deltas at power-on
+    if (line_) line_->set_line_control(divisor(), lcr_);
 }
 
 int Uart16550::trigger_level() const {
@@ -194,6 +195,8 @@ void Uart16550::write(int offset, uint8_t value) {
         break;
     case UART_LCR:
         lcr_ = value;
+        // A real port takes speed and framing once the divisor latch is closed again.
+        if (line_ && !(lcr_ & UART_LCR_DLAB)) line_->set_line_control(divisor(), lcr_);
         break;
     case UART_MCR: {
         uint8_t old = mcr_;

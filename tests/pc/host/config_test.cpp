@@ -1,5 +1,10 @@
 // The machine's QUILLO_* settings.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -65,4 +70,108 @@ TEST(Config, BadValuesNameTheVariable) {
     std::string error;
     EXPECT_FALSE(parse({"QUILLO_COM1=stdio", "QUILLO_COM3=stdio"}, c, error));
     EXPECT_NE(error.find("QUILLO_COM3"), std::string::npos);
+}
+
+namespace {
+
+// A TCP port on the loopback that nobody listens on just now.
+std::string free_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(fd);
+    return std::to_string(ntohs(a.sin_port));
+}
+
+// Closes what parse_config opened for the lines.
+void close_endpoints(pc::host::Config& c) {
+    for (auto& line : c.com)
+        if (line.kind == pc::host::LineKind::TcpListen || line.kind == pc::host::LineKind::Serial ||
+            line.kind == pc::host::LineKind::TcpConnect)
+            ::close(line.descriptor);
+}
+
+}  // namespace
+
+TEST(Config, LineKindsAndTheirOptions) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string device = ::ttyname(slave);
+    const std::string port = free_port();
+    using pc::host::LineKind;
+    const struct {
+        std::string setting;
+        LineKind kind;
+        bool telnet, utf8;
+        std::string host, port, device;
+    } cases[] = {
+        {"fd:2", LineKind::Descriptor, false, false, "", "", ""},
+        {"fd:2,telnet", LineKind::Descriptor, true, false, "", "", ""},
+        {"stdio,UTF8", LineKind::Stdio, false, true, "", "", ""},
+        {"tcp-listen:" + port, LineKind::TcpListen, true, false, "", port, ""},
+        {"tcp-listen:127.0.0.1:" + port + ",raw,utf8", LineKind::TcpListen, false, true, "127.0.0.1", port, ""},
+        {"tcp-listen:[::1]:" + port + ",irq=5", LineKind::TcpListen, true, false, "::1", port, ""},
+        {"serial:" + device, LineKind::Serial, false, false, "", "", device},
+        {"serial:" + device + ",utf8", LineKind::Serial, false, true, "", "", device},
+    };
+    for (const auto& c : cases) {
+        pc::host::Config config;
+        std::string error;
+        if (c.host == "::1" && ::access("/proc/net/if_inet6", F_OK) != 0) continue;  // no IPv6 here
+        ASSERT_TRUE(parse({"QUILLO_COM2=" + c.setting}, config, error)) << c.setting << ": " << error;
+        const pc::host::LineConfig& line = config.com[1];
+        EXPECT_EQ(line.kind, c.kind) << c.setting;
+        EXPECT_EQ(line.telnet, c.telnet) << c.setting;
+        EXPECT_EQ(line.utf8, c.utf8) << c.setting;
+        EXPECT_EQ(line.host, c.host) << c.setting;
+        EXPECT_EQ(line.port, c.port) << c.setting;
+        EXPECT_EQ(line.device, c.device) << c.setting;
+        if (c.kind != LineKind::Descriptor && c.kind != LineKind::Stdio)
+            EXPECT_GE(line.descriptor, 0) << c.setting;
+        close_endpoints(config);
+    }
+    ::close(master);
+    ::close(slave);
+}
+
+TEST(Config, LinesThatCannotBeMadeAreOneLineEach) {
+    const std::string nobody = free_port();
+    int busy = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(busy, 1), 0);
+    socklen_t size = sizeof a;
+    ::getsockname(busy, reinterpret_cast<sockaddr*>(&a), &size);
+    const std::string taken = std::to_string(ntohs(a.sin_port));
+    const struct {
+        std::string setting, says;
+    } cases[] = {
+        {"tcp-listen:", "port number"},
+        {"tcp-listen:70000", "port number"},
+        {"tcp-listen:127.0.0.1:x", "port number"},
+        {"tcp-connect:" + nobody, "HOST:PORT"},
+        {"tcp-connect:127.0.0.1:" + nobody, "cannot connect to 127.0.0.1:" + nobody},
+        {"tcp-listen:" + taken, "cannot listen on 127.0.0.1:" + taken},
+        {"tcp-listen:no.such.host.invalid:" + nobody, "cannot find no.such.host.invalid"},
+        {"serial:", "needs a device"},
+        {"serial:/no/such/tty", "cannot open /no/such/tty"},
+        {"serial:/dev/null", "/dev/null is not a terminal device"},
+        {"stdio,fancy", "unknown option \"fancy\""},
+        {"none,utf8", "no line"},
+    };
+    for (const auto& c : cases) {
+        pc::host::Config config;
+        std::string error;
+        EXPECT_FALSE(parse({"QUILLO_COM1=" + c.setting}, config, error)) << c.setting;
+        EXPECT_EQ(error.rfind("QUILLO_COM1=\"" + c.setting + "\": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    ::close(busy);
 }

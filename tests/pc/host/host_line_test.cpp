@@ -1,8 +1,14 @@
-// Host lines under the UART: a descriptor on a socketpair, with carrier loss and hang-up.
+// Host lines under the UART: a descriptor on a socketpair (raw and with telnet), with carrier
+// loss and hang-up, and a serial device on a pseudo-terminal.
+#include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "machine_fixture.h"
+#include "pc/host/host_line.h"
+#include "pc/host/line_setup.h"
 
 namespace {
 constexpr uint16_t COM1 = 0x3F8;
@@ -75,4 +81,154 @@ TEST_F(MemoryLineModem, HangsUpOnDtrOnlyWhenAsked) {
     pc::outp(0x3E8 + 4, 0x03);
     pc::outp(0x3E8 + 4, 0x02);
     EXPECT_EQ(pc::inp(0x3E8 + 6) & 0x80, 0x00);
+}
+
+// The same socket speaking telnet: the door's side negotiates, the program sees only data.
+class TelnetSocketLine : public SocketLine {
+protected:
+    void configure(pc::host::Config& c) override {
+        SocketLine::configure(c);
+        c.com[0].telnet = true;
+    }
+    std::string uart_read_all() {
+        std::string got;
+        while (pc::inp(COM1 + 5) & 0x01) got.push_back(static_cast<char>(pc::inp(COM1)));
+        return got;
+    }
+};
+
+TEST_F(TelnetSocketLine, NegotiationNeverReachesTheProgram) {
+    settle();
+    EXPECT_EQ(peer_read(), "\xFF\xFB\x01\xFF\xFB\x03");  // WILL ECHO, WILL SGA
+    const std::string from_caller("\xFF\xFD\x01\xFF\xFD\x00n\xFF\xFF\r\0\xFF\xFA\x1F\0\x50\0\x18\xFF\xF0y\r\n", 23);
+    ASSERT_EQ(send(fds[0], from_caller.data(), from_caller.size(), 0), 23);
+    settle();
+    EXPECT_EQ(uart_read_all(), "n\xFF\ry\r");
+    EXPECT_EQ(peer_read(), std::string("\xFF\xFB\x00", 3));  // WILL BINARY, as asked
+    for (int b : {0x41, 0xFF, 0x0D}) pc::outp(COM1, static_cast<uint8_t>(b));
+    settle();
+    EXPECT_EQ(peer_read(), "A\xFF\xFF\r");
+}
+
+// A serial device: the far end of a pseudo-terminal pair, which takes termios settings as a
+// real port does but has no modem lines.
+class SerialLine : public MachineTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::openpty(&master, &watch, nullptr, nullptr, nullptr), 0);
+        device = ::ttyname(watch);
+        MachineTest::SetUp();
+        pc::outp(COM1 + 4, 0x0B);
+    }
+    void TearDown() override {
+        MachineTest::TearDown();
+        if (master >= 0) ::close(master);
+        ::close(watch);
+    }
+    void configure(pc::host::Config& c) override {
+        c.com[0].kind = pc::host::LineKind::Serial;
+        c.com[0].device = device;
+        std::string why;
+        ASSERT_TRUE(pc::host::open_line_endpoint(c.com[0], why)) << why;
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) call(0x2F, 0x1680);
+    }
+    // The device's settings as the kernel keeps them (the test's own descriptor on it).
+    termios settings() const {
+        termios t{};
+        ::tcgetattr(watch, &t);
+        return t;
+    }
+    void program(uint16_t divisor, uint8_t lcr) {
+        pc::outp(COM1 + 3, 0x80);
+        pc::outp(COM1, static_cast<uint8_t>(divisor));
+        pc::outp(COM1 + 1, static_cast<uint8_t>(divisor >> 8));
+        pc::outp(COM1 + 3, lcr);
+    }
+    int master = -1, watch = -1;
+    std::string device;
+};
+
+TEST_F(SerialLine, RawBytesBothWays) {
+    termios t = settings();
+    EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u);
+    ASSERT_EQ(::write(master, "hi\r\x03\xFF", 5), 5);
+    settle();
+    std::string got;
+    while (pc::inp(COM1 + 5) & 0x01) got.push_back(static_cast<char>(pc::inp(COM1)));
+    EXPECT_EQ(got, "hi\r\x03\xFF");
+    for (char b : std::string("ok\n\xDB")) pc::outp(COM1, static_cast<uint8_t>(b));
+    settle();
+    char buffer[16];
+    pollfd p{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n > 0 ? n : 0)), "ok\n\xDB");
+    EXPECT_EQ(pc::inp(COM1 + 6) & 0xB0, 0xB0);  // carrier, DSR, CTS: an open device with no modem lines
+}
+
+TEST_F(SerialLine, SpeedAndFramingFollowTheUart) {
+    const struct {
+        uint16_t divisor;
+        uint8_t lcr;
+        speed_t speed;
+        tcflag_t framing;  // CSIZE, CSTOPB, PARENB, PARODD, CMSPAR
+    } cases[] = {
+        {12, 0x03, B9600, CS8},
+        {1, 0x03, B115200, CS8},
+        {3, 0x1A, B38400, CS7 | PARENB},                   // 7E1
+        {0x30, 0x0A, B2400, CS7 | PARENB | PARODD},        // 7O1
+        {0x180, 0x07, B300, CS8 | CSTOPB},                 // 8N2
+        {7, 0x00, B19200, CS5},                            // 16,457 bit/s: the nearest standard
+        {1047, 0x3B, B110, CS8 | PARENB | CMSPAR},         // stick parity, even: space
+        {6, 0x2B, B19200, CS8 | PARENB | PARODD | CMSPAR}, // stick parity, odd: mark
+    };
+    // A pseudo-terminal keeps the speed, the stop bits and the parity kind it is given, but
+    // always reports eight data bits and no parity: those two are checked on the mapping.
+    const tcflag_t KEPT = CSTOPB | PARODD | CMSPAR;
+    for (const auto& c : cases) {
+        program(c.divisor, c.lcr);
+        termios t = settings();
+        EXPECT_EQ(cfgetospeed(&t), c.speed) << c.divisor;
+        EXPECT_EQ(cfgetispeed(&t), c.speed) << c.divisor;
+        EXPECT_EQ(t.c_cflag & KEPT, c.framing & KEPT) << std::hex << int(c.lcr);
+        EXPECT_EQ(pc::host::termios_framing_for_lcr(c.lcr), c.framing) << std::hex << int(c.lcr);
+    }
+    // The BIOS's serial set-up reaches the device the same way: 1200 bit/s, 8N1.
+    call(0x14, 0x0083, 0, 0, 0);
+    termios t = settings();
+    EXPECT_EQ(cfgetospeed(&t), B1200);
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB), static_cast<tcflag_t>(CS8));
+}
+
+TEST_F(SerialLine, CarrierGoesWhenTheFarEndClosesOrDtrDrops) {
+    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0x80);
+    ::close(master);
+    master = -1;
+    settle();
+    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+}
+
+TEST_F(SerialLine, DroppingDtrHangsUpADeviceWithoutModemLines) {
+    pc::outp(COM1 + 4, 0x0A);
+    settle();
+    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+}
+
+TEST(SerialSpeeds, NearestStandardSpeedForEachDivisor) {
+    const struct {
+        uint16_t divisor;
+        unsigned bits_per_second;
+    } cases[] = {
+        {1, 115200}, {2, 57600}, {3, 38400}, {5, 19200}, {6, 19200}, {12, 9600},
+        {24, 4800}, {48, 2400}, {96, 1200}, {384, 300}, {417, 300}, {768, 150}, {1047, 110},
+        {2304, 50}, {0xFFFF, 50}, {0, 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pc::host::termios_bits_per_second(pc::host::termios_speed_for_divisor(c.divisor)),
+                  c.bits_per_second)
+            << c.divisor;
 }

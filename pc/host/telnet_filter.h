@@ -1,0 +1,44 @@
+// Telnet on the caller's line, through libtelnet: bytes from the caller in, the door's data and
+// the answers for the caller out; the door's bytes in, what goes on the wire out. Pure: it
+// touches no descriptor, so tests and fuzzers drive it directly.
+//
+// The door's side offers to echo and to suppress go-ahead, accepts binary both ways and
+// refuses every other option. Negotiation and subnegotiation never reach the door; IAC IAC is
+// one FFh, CR NUL and CR LF are one CR. The door's FFh goes out as IAC IAC; CR stays CR.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace pc::host {
+
+class TelnetFilter {
+public:
+    TelnetFilter();
+    ~TelnetFilter();
+    TelnetFilter(const TelnetFilter&) = delete;
+    TelnetFilter& operator=(const TelnetFilter&) = delete;
+
+    // The door's opening offers, sent once when the caller is connected.
+    void open(std::string& to_caller);
+    // Bytes from the caller: data for the door is appended to to_door, answers to to_caller.
+    void from_caller(const uint8_t* bytes, std::size_t size, std::string& to_door, std::string& to_caller);
+    // The door's bytes, framed for the wire and appended to to_caller.
+    void to_caller(const uint8_t* bytes, std::size_t size, std::string& to_caller);
+
+private:
+    static void on_event(::telnet_t*, ::telnet_event_t* event, void* self);
+    void restart();
+    void feed(const char* bytes, std::size_t size);
+
+    telnet_t* telnet_ = nullptr;
+    std::string* door_ = nullptr;    // where the current call puts data
+    std::string* wire_ = nullptr;    // where the current call puts what goes to the caller
+    bool after_cr_ = false;          // the last data byte was CR: a NUL or LF behind it goes
+    bool compress_started_ = false;  // the caller asked for compression nobody agreed to
+};
+
+}  // namespace pc::host

@@ -1,0 +1,127 @@
+// Telnet on the caller's line: what reaches the door, what is answered, what goes on the wire.
+// Each case is fed whole, a byte at a time, and split in two at every place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/host/telnet_filter.h"
+
+namespace {
+
+using pc::host::TelnetFilter;
+
+// Telnet commands and options, spelt out so that a case reads as the bytes on the wire.
+#define IAC "\xFF"
+#define DONT "\xFE"
+#define DO "\xFD"
+#define WONT "\xFC"
+#define WILL "\xFB"
+#define SB "\xFA"
+#define SE "\xF0"
+#define NOP "\xF1"
+#define AYT "\xF6"
+#define BINARY "\x00"
+#define ECHO "\x01"
+#define SGA "\x03"
+#define TTYPE "\x18"
+#define NAWS "\x1F"
+#define COMPRESS2 "\x56"
+
+struct Case {
+    const char* name;
+    std::string from_caller;
+    std::string to_door;
+    std::string answer;
+};
+
+std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
+#define B(literal) bytes(literal, sizeof(literal) - 1)
+
+const std::vector<Case> CASES = {
+    {"plain text", B("hello"), B("hello"), ""},
+    {"IAC IAC is one FFh", B("a" IAC IAC "b"), B("a\xFF" "b"), ""},
+    {"CR NUL and CR LF are one CR", B("a\r\0b\r\nc"), B("a\rb\rc"), ""},
+    {"CR CR stays two, LF alone stays", B("\r\r\nx\ny\r"), B("\r\rx\ny\r"), ""},
+    {"the caller agrees to our echo and go-ahead", B(IAC DO ECHO IAC DO SGA "k"), B("k"), ""},
+    {"the caller refuses our echo", B(IAC DONT ECHO "k"), B("k"), ""},
+    {"binary accepted both ways", B(IAC DO BINARY IAC WILL BINARY), "",
+     B(IAC WILL BINARY IAC DO BINARY)},
+    {"the caller's go-ahead suppression accepted", B(IAC WILL SGA), "", B(IAC DO SGA)},
+    {"the caller may not echo", B(IAC WILL ECHO), "", B(IAC DONT ECHO)},
+    {"options we lack are refused", B(IAC DO NAWS IAC WILL TTYPE IAC WILL NAWS), "",
+     B(IAC WONT NAWS IAC DONT TTYPE IAC DONT NAWS)},
+    {"a subnegotiation is dropped", B("ab" IAC SB NAWS "\x00\x50\x00\x18" IAC SE "cd"), B("abcd"), ""},
+    {"a subnegotiation with IAC IAC inside is dropped", B("x" IAC SB TTYPE "\x00" IAC IAC "vt" IAC SE "y"),
+     B("xy"), ""},
+    {"commands are dropped", B("1" IAC NOP "2" IAC AYT "3"), B("123"), ""},
+    {"compression nobody agreed to starts nothing", B(IAC SB COMPRESS2 IAC SE "after\r\n"), B("after\r"), ""},
+    {"FFh in CP437 text from a caller in binary mode", B("\xB0" IAC IAC "\xDB"), B("\xB0\xFF\xDB"), ""},
+};
+
+struct Result {
+    std::string to_door, answer;
+};
+
+Result run(const std::vector<std::string>& pieces) {
+    TelnetFilter filter;
+    std::string offers;
+    filter.open(offers);
+    Result r;
+    for (const std::string& piece : pieces)
+        filter.from_caller(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), r.to_door, r.answer);
+    return r;
+}
+
+}  // namespace
+
+TEST(TelnetFilter, OffersEchoAndSuppressGoAhead) {
+    TelnetFilter filter;
+    std::string offers;
+    filter.open(offers);
+    EXPECT_EQ(offers, B(IAC WILL ECHO IAC WILL SGA));
+}
+
+TEST(TelnetFilter, FromTheCallerWholeByteByByteAndSplit) {
+    for (const Case& c : CASES) {
+        Result whole = run({c.from_caller});
+        EXPECT_EQ(whole.to_door, c.to_door) << c.name;
+        EXPECT_EQ(whole.answer, c.answer) << c.name;
+
+        std::vector<std::string> single;
+        for (char b : c.from_caller) single.emplace_back(1, b);
+        Result bytewise = run(single);
+        EXPECT_EQ(bytewise.to_door, c.to_door) << c.name << " (a byte at a time)";
+        EXPECT_EQ(bytewise.answer, c.answer) << c.name << " (a byte at a time)";
+
+        for (std::size_t at = 1; at < c.from_caller.size(); ++at) {
+            Result split = run({c.from_caller.substr(0, at), c.from_caller.substr(at)});
+            EXPECT_EQ(split.to_door, c.to_door) << c.name << " (split at " << at << ")";
+            EXPECT_EQ(split.answer, c.answer) << c.name << " (split at " << at << ")";
+        }
+    }
+}
+
+TEST(TelnetFilter, TheDoorsBytesOnTheWire) {
+    const struct {
+        std::string from_door, on_wire;
+    } cases[] = {
+        {B("plain"), B("plain")},
+        {B("\xFF"), B(IAC IAC)},
+        {B("a\xFF\xFF" "b"), B("a" IAC IAC IAC IAC "b")},
+        {B("line\r\n\r"), B("line\r\n\r")},          // CR stays CR, with nothing added
+        {B("\x1B[2J\xDB\0"), B("\x1B[2J\xDB\0")},
+    };
+    for (const auto& c : cases) {
+        TelnetFilter filter;
+        std::string wire;
+        filter.to_caller(reinterpret_cast<const uint8_t*>(c.from_door.data()), c.from_door.size(), wire);
+        EXPECT_EQ(wire, c.on_wire);
+        std::string bytewise;
+        for (char b : c.from_door) {
+            auto byte = static_cast<uint8_t>(b);
+            filter.to_caller(&byte, 1, bytewise);
+        }
+        EXPECT_EQ(bytewise, c.on_wire);
+    }
+}
