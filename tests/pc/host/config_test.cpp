@@ -130,8 +130,9 @@ TEST(Config, LineKindsAndTheirOptions) {
         EXPECT_EQ(line.host, c.host) << c.setting;
         EXPECT_EQ(line.port, c.port) << c.setting;
         EXPECT_EQ(line.device, c.device) << c.setting;
-        if (c.kind != LineKind::Descriptor && c.kind != LineKind::Stdio)
+        if (c.kind != LineKind::Descriptor && c.kind != LineKind::Stdio) {
             EXPECT_GE(line.descriptor, 0) << c.setting;
+        }
         close_endpoints(config);
     }
     ::close(master);
