@@ -1,12 +1,51 @@
 // nrvsetup: the sysop's setup program for the door. Writes the door's configuration file,
 // resets its message file and writes the file that starts it, as nrvsetup.ini describes.
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "setup/console.h"
+#include "setup/setup_ini.h"
 #include "setup/setup_screens.h"
 #include "setup/terminal_console.h"
 
-int main() {
+namespace {
+
+constexpr char USAGE[] =
+    "Usage: nrvsetup\n"
+    "The sysop's setup program of the Quillo door, run at a terminal in the door's directory:\n"
+    "it writes quillo.cfg, resets quillo.dat and writes the script that starts the door there.\n"
+    "It reads nrvsetup.ini from that directory, beside the program, or the installed copy\n"
+    "(../share/quillo beside the program, /usr/share/quillo). See nrvsetup(1).\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+// The directory the running program was started from, "" when the system does not say.
+std::string program_directory() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    std::string dir(path, static_cast<std::size_t>(n));
+    std::size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? "" : dir.substr(0, slash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("nrvsetup (Quillo) %s\n", QUILLO_VERSION);
+        return 0;
+    }
+    setup_ini_path = find_setup_ini(setup_ini_places(program_directory()));
+
     TerminalConsole terminal;
     if (!terminal.open()) {
         std::fprintf(stderr, "nrvsetup: %s\n", terminal.error().c_str());

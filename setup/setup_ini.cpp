@@ -7,6 +7,7 @@
 #include <vector>
 
 SetupIni setup_ini;
+std::string setup_ini_path = setup_ini_name;
 
 namespace {
 
@@ -15,6 +16,26 @@ struct FileCloser {
 };
 
 }  // namespace
+
+std::vector<std::string> setup_ini_places(const std::string& program_dir) {
+    std::vector<std::string> places{setup_ini_name};
+    if (!program_dir.empty()) {
+        places.push_back(program_dir + "/" + setup_ini_name);
+        places.push_back(program_dir + "/../share/quillo/" + setup_ini_name);
+    }
+    places.push_back(std::string("/usr/share/quillo/") + setup_ini_name);
+    return places;
+}
+
+std::string find_setup_ini(const std::vector<std::string>& places) {
+    for (const std::string& place : places) {
+        // Anything there but a missing file is the one to read: a broken copy in the door's
+        // directory is reported, not passed over for another.
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(place.c_str(), "rb"));
+        if (file || (errno != ENOENT && errno != ENOTDIR)) return place;
+    }
+    return setup_ini_name;
+}
 
 SetupIniStatus load_setup_ini(const std::string& path, SetupIni& out) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));

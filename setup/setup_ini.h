@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct SetupIni {
     std::string ini_title;
@@ -23,6 +24,16 @@ enum class SetupIniStatus {
 constexpr const char* setup_ini_name = "nrvsetup.ini";
 constexpr const char* setup_ini_header = "[NRV Setup INI]";
 constexpr std::size_t setup_ini_line_limit = 79;
+
+// The settings file of this run: the first of the places below that has one, or else the
+// current directory's (which then reads as missing). read_setup_ini reads it.
+extern std::string setup_ini_path;
+
+// Where nrvsetup looks for its settings, in order: the current directory (a door's own copy),
+// beside the program, the installed copy under the program's ../share/quillo, and the
+// system's /usr/share/quillo. program_dir empty: only the current directory and the system's.
+std::vector<std::string> setup_ini_places(const std::string& program_dir);
+std::string find_setup_ini(const std::vector<std::string>& places);
 
 // Reads a settings file into `out`; `out` is changed only when the file is good.
 SetupIniStatus load_setup_ini(const std::string& path, SetupIni& out);

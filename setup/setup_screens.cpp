@@ -47,7 +47,7 @@ void show_file_error(std::string_view action, const std::string& name, const std
 }  // namespace
 
 bool read_setup_ini() {
-    switch (load_setup_ini(setup_ini_name, setup_ini)) {
+    switch (load_setup_ini(setup_ini_path, setup_ini)) {
     case SetupIniStatus::ok:
         return true;
     case SetupIniStatus::missing:

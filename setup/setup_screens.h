@@ -5,7 +5,7 @@
 // Returns the exit status. Throws ConsoleInputEnded when the keyboard goes away.
 int run_nrvsetup();
 
-// Reads nrvsetup.ini from the current directory into setup_ini. On a missing or corrupt
+// Reads setup_ini_path (nrvsetup.ini) into setup_ini. On a missing or corrupt
 // file shows the error, waits for a key and returns false: the program then ends.
 bool read_setup_ini();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/app/banner_option.h"
+#include "door/app/command_line_help.h"
 #include "door/app/main_screen.h"
 #include "door/app/pause_and_banner.h"
 #include "door/app/product.h"
@@ -20,6 +21,7 @@ char* default_argv[3];
 }  // namespace
 
 int program_main(int argc, char* argv[]) {
+    if (show_help_or_version(argc, argv)) return 0;
     if (argc == 1) {
         errno = 0;
         std::FILE* probe = pc::fopen(DEFAULT_CONFIG_FILE, "r");

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termcap.h>
 #include <termios.h>
@@ -91,6 +92,10 @@ void add_capability(const char* name) {
     std::memcpy(restore_sequence + restore_length, text.data(), text.size());
     restore_length += text.size();
 }
+
+// Set by SIGWINCH: the terminal changed size, the next draw takes the new one.
+volatile std::sig_atomic_t terminal_resized = 0;
+void note_resize(int) { terminal_resized = 1; }
 
 uint64_t monotonic_us() {
     timespec ts{};
@@ -215,6 +220,13 @@ bool SysopConsole::enter_screen() {
     set_escdelay(25);
     leaveok(stdscr, FALSE);
     setup_colours();
+    // Our own resize handler instead of curses': the size is taken at the next draw, whether or
+    // not the program reads keys meanwhile.
+    struct sigaction resize{};
+    resize.sa_handler = note_resize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
+    terminal_resized = 0;
     if (have_modes) {
         saved_tty_modes = modes;
         saved_tty_fd = tty_fd_;
@@ -236,39 +248,61 @@ void SysopConsole::setup_colours() {
     colour_mode_ = 0;
     if (!has_colors()) return;
     start_color();
-    if (COLORS >= 16 && COLOR_PAIRS >= 257) {
-        colour_mode_ = 2;
-        for (int bg = 0; bg < 16; ++bg)
-            for (int fg = 0; fg < 16; ++fg)
-                init_pair(static_cast<short>(1 + fg + 16 * bg),
-                          static_cast<short>(curses_colour[fg & 7] + (fg & 8)),
-                          static_cast<short>(curses_colour[bg & 7] + (bg & 8)));
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 65) {
-        colour_mode_ = 1;
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg)
-                init_pair(static_cast<short>(1 + fg + 8 * bg), curses_colour[fg], curses_colour[bg]);
-    }
+    // Pair 0 is curses' own: it becomes the PC's grey on black, so that the 8 x 8 combinations
+    // fit the 64 pairs of an 8-colour terminal (the Linux console, xterm, screen, tmux) and the
+    // 16 x 16 the 256 pairs of a 16-colour one.
+    if (COLORS >= 16 && COLOR_PAIRS >= 256) colour_mode_ = 2;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64) colour_mode_ = 1;
+    else return;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    int count = colour_mode_ == 2 ? 16 : 8;
+    for (int bg = 0; bg < count; ++bg)
+        for (int fg = 0; fg < count; ++fg) {
+            int pair = colour_pair(fg, bg);
+            if (pair == 0) continue;
+            init_pair(static_cast<short>(pair), static_cast<short>(curses_colour[fg & 7] + (fg & 8)),
+                      static_cast<short>(curses_colour[bg & 7] + (bg & 8)));
+        }
 }
 
 int SysopConsole::colour_pair(int fg, int bg) const {
-    if (colour_mode_ == 2) return 1 + fg + 16 * bg;
-    if (colour_mode_ == 1) return 1 + (fg & 7) + 8 * (bg & 7);
-    return 0;
+    if (colour_mode_ == 0) return 0;
+    int count = colour_mode_ == 2 ? 16 : 8;
+    int combination = (fg & (count - 1)) + count * (bg & (count - 1));
+    // Grey on black and black on black trade places: grey on black is pair 0.
+    constexpr int GREY_ON_BLACK = 7;
+    if (combination == GREY_ON_BLACK) return 0;
+    if (combination == 0) return GREY_ON_BLACK;
+    return combination;
+}
+
+bool SysopConsole::needs_full_redraw() const { return full_redraw_ || terminal_resized != 0; }
+
+void SysopConsole::follow_resize() {
+    terminal_resized = 0;
+    winsize size{};
+    if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+    full_redraw_ = true;
 }
 
 void SysopConsole::draw(const ScreenFrame& frame) {
     if (!screen_) return;
     set_term(static_cast<SCREEN*>(screen_));
+    if (terminal_resized) follow_resize();
     bool full = full_redraw_;
     if (full) {
         clearok(curscr, TRUE);
         full_redraw_ = false;
     }
-    int rows = LINES < 25 ? LINES : 25, columns = COLS < 80 ? COLS : 80;
+    // A terminal smaller than the PC's screen shows its top-left part, with one line that
+    // says so in its last row, rather than a screen torn by wrapped rows.
+    bool too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS;
+    int rows = too_small ? LINES - 1 : SCREEN_ROWS;
+    int columns = COLS < SCREEN_COLUMNS ? COLS : SCREEN_COLUMNS;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            int i = (r * 80 + c) * 2;
+            int i = (r * SCREEN_COLUMNS + c) * 2;
             uint8_t ch = frame.cells[i], attr = frame.cells[i + 1];
             if (!full && shown_[i] == ch && shown_[i + 1] == attr) continue;
             shown_[i] = ch;
@@ -298,6 +332,18 @@ void SysopConsole::draw(const ScreenFrame& frame) {
             mvwadd_wch(stdscr, r, c, &cell);
         }
     }
+    if (too_small && LINES > 0) {
+        char note[128];
+        std::snprintf(note, sizeof note,
+                      "Terminal %d x %d is smaller than the PC's %d x %d screen: its top-left part "
+                      "is shown",
+                      COLS, LINES, SCREEN_COLUMNS, SCREEN_ROWS);
+        wattr_set(stdscr, A_REVERSE, static_cast<short>(colour_pair(7, 0)), nullptr);
+        mvwaddnstr(stdscr, LINES - 1, 0, note, COLS);
+        wclrtoeol(stdscr);
+        wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    }
+    if (rows < 1) rows = 1;
     int mode = frame.cursor_visible ? (frame.block_cursor ? 2 : 1) : 0;
     if (mode != shown_cursor_mode_) {
         curs_set(mode);

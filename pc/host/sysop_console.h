@@ -18,9 +18,12 @@ struct ConsoleSetup {
     std::vector<int> line_fds;     // descriptors that carry a caller's line: never ours
 };
 
+// The PC's text screen.
+inline constexpr int SCREEN_ROWS = 25, SCREEN_COLUMNS = 80;
+
 // One picture of the PC's screen.
 struct ScreenFrame {
-    const uint8_t* cells = nullptr;  // 80 x 25 cells, character then attribute
+    const uint8_t* cells = nullptr;  // SCREEN_COLUMNS x SCREEN_ROWS cells, character then attribute
     int cursor_row = 0, cursor_column = 0;  // from 0
     bool cursor_visible = true;
     bool block_cursor = false;
@@ -48,7 +51,8 @@ public:
     // Starts drawing the PC's screen. False when there is no usable terminal.
     bool enter_screen();
     void draw(const ScreenFrame& frame);
-    bool needs_full_redraw() const { return full_redraw_; }
+    // The whole screen is to be drawn again: after a hand-over, or the terminal was resized.
+    bool needs_full_redraw() const;
 
     // Keys waiting on the terminal, as BIOS codes, until the queue holds limit keys.
     // Returns true when a key was added. A lone ESC is held back until it is clear that no
@@ -73,6 +77,7 @@ private:
     void lose_terminal();
     void show_for_child(const ScreenFrame& frame);
     void setup_colours();
+    void follow_resize();
     int colour_pair(int fg, int bg) const;
 
     int tty_fd_ = -1;           // the terminal: its descriptor (ours), or -1

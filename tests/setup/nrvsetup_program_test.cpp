@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/pty_screen.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -87,7 +88,12 @@ TEST_F(NrvsetupProgram, MenuSetupWithTypedAnswersAndQuit) {
 }
 
 TEST_F(NrvsetupProgram, MissingIniShowsS1001AndEndsAfterAKey) {
-    PtyScreen screen(options());
+    // A copy of the program with no settings beside it or in a share directory above it.
+    std::filesystem::create_directory(dir + "/bin");
+    std::filesystem::copy_file(NRVSETUP_PROGRAM, dir + "/bin/nrvsetup");
+    PtyOptions o = options();
+    o.program = dir + "/bin/nrvsetup";
+    PtyScreen screen(o);
     ASSERT_TRUE(screen.started()) << screen.error();
     ASSERT_TRUE(screen.wait_for_text("Press any key to continue...")) << screen.text();
     EXPECT_EQ(screen.row(2), "Error #S1001 - Setup INI File Missing or Corrupt!");
@@ -96,5 +102,82 @@ TEST_F(NrvsetupProgram, MissingIniShowsS1001AndEndsAfterAKey) {
     EXPECT_EQ(screen.wait_exit(), 0);
     EXPECT_NE(screen.text().find("Please report to Norvale"), std::string::npos) << screen.text();
 }
+
+// Started in a directory without settings, the program takes those beside itself: the built
+// one here, as in a door's directory that cmake --install filled.
+TEST_F(NrvsetupProgram, SettingsBesideTheProgramWhenTheDirectoryHasNone) {
+    PtyScreen screen(options());
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_row_text(24, "Press any key to continue...")) << screen.text();
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_for_row_text(9, "Choice [S,R,C,Q]")) << screen.text();
+    screen.send("q");
+    EXPECT_EQ(screen.wait_exit(), 0);
+}
+
+struct ArgumentCase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+};
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.what; }
+
+class NrvsetupArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+// Away from a terminal: --help and --version answer, anything else still needs the terminal.
+TEST_P(NrvsetupArguments, PrintAndExit) {
+    const ArgumentCase& c = GetParam();
+    test_support::ProgramRun run =
+        test_support::run_program({.program = NRVSETUP_PROGRAM, .args = c.args});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
+    EXPECT_EQ(run.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NrvsetupArguments,
+    ::testing::Values(
+        ArgumentCase{"help", {"--help"}, 0, "Usage: nrvsetup\n", ""},
+        ArgumentCase{"version", {"--version"}, 0, "nrvsetup (Quillo) " QUILLO_VERSION "\n", ""},
+        ArgumentCase{"other", {"--HELP"}, 1, "", "nrvsetup: needs a terminal on standard input and output\n"},
+        ArgumentCase{"none", {}, 1, "", "nrvsetup: needs a terminal on standard input and output\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The menu's colours on the terminals sysops use: an 8-colour terminal shows the bright ones bold.
+class NrvsetupOnTerminal : public NrvsetupProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NrvsetupOnTerminal, MenuInItsColours) {
+    std::filesystem::copy_file(NRVSETUP_BUILT_INI, dir + "/nrvsetup.ini");
+    PtyOptions o = options();
+    o.term = GetParam();
+    PtyScreen screen(o);
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_row_text(24, "Press any key to continue...")) << screen.text();
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_for_row_text(9, "Choice [S,R,C,Q]")) << screen.text();
+    struct Cell {
+        int row, column, colour;
+    } cells[] = {{3, 1, 6}, {3, 2, 15}, {2, 1, 14}, {9, 1, 6}};
+    for (const Cell& c : cells) {
+        PtyScreen::Look look = screen.look(c.row, c.column);
+        int seen = look.bold && look.foreground >= 0 && look.foreground < 8 ? look.foreground + 8
+                                                                              : look.foreground;
+        EXPECT_EQ(seen, c.colour) << "row " << c.row << " column " << c.column;
+        EXPECT_EQ(look.background, 0) << "row " << c.row << " column " << c.column;
+    }
+    screen.send("q");
+    EXPECT_EQ(screen.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, NrvsetupOnTerminal,
+                         ::testing::Values("linux", "xterm", "xterm-256color", "screen",
+                                           "tmux-256color"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -45,6 +45,41 @@ TEST_F(SetupIniTest, TheShippedFileIsBesideTheBuiltProgram) {
     EXPECT_EQ(bytes, good_ini);
 }
 
+// The door's directory first, then beside the program, then the installed copies; the first
+// that is there at all is the one, a broken copy included (it is reported, not passed over).
+TEST_F(SetupIniTest, FoundInTheDoorsDirectoryBesideTheProgramOrInstalled) {
+    const std::string bin = dir + "/usr/bin", share = dir + "/usr/share/quillo";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
+    std::vector<std::string> places = setup_ini_places(bin);
+    ASSERT_GE(places.size(), 3u);
+    EXPECT_EQ(places[0], "nrvsetup.ini");
+    EXPECT_EQ(places.back(), "/usr/share/quillo/nrvsetup.ini");
+    places.pop_back();  // the system's own copy is not the test's to make or remove
+    struct Case {
+        const char* what;
+        std::vector<std::string> present;  // relative to the scratch directory
+        std::string found;
+    } cases[] = {
+        {"none", {}, "nrvsetup.ini"},
+        {"installed", {"usr/share/quillo"}, bin + "/../share/quillo/nrvsetup.ini"},
+        {"beside", {"usr/bin", "usr/share/quillo"}, bin + "/nrvsetup.ini"},
+        {"door directory", {".", "usr/bin", "usr/share/quillo"}, "nrvsetup.ini"},
+    };
+    for (const Case& c : cases) {
+        for (const char* where : {".", "usr/bin", "usr/share/quillo"})
+            std::filesystem::remove(dir + "/" + where + "/nrvsetup.ini");
+        for (const std::string& where : c.present) write_file(where + "/nrvsetup.ini", "x");
+        EXPECT_EQ(find_setup_ini(places), c.found) << c.what;
+    }
+    // A broken one in the door's directory: a directory of that name cannot be read.
+    std::filesystem::remove("nrvsetup.ini");
+    std::filesystem::create_directory("nrvsetup.ini");
+    EXPECT_EQ(find_setup_ini(places), "nrvsetup.ini");
+    SetupIni ini;
+    EXPECT_EQ(load_setup_ini(find_setup_ini(places), ini), SetupIniStatus::corrupt);
+}
+
 struct CorruptCase {
     const char* what;
     std::string bytes;

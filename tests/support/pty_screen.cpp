@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -253,24 +254,49 @@ std::string PtyScreen::text() const {
     return out;
 }
 
-int PtyScreen::foreground(int row, int col) const {
-    VTermScreenCell cell{};
-    if (row < 1 || row > rows_ || col < 1 || col > cols_) return -1;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&cell.fg)) return cell.fg.indexed.idx;
+namespace {
+int palette_index(VTerm* vterm, const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+        return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
     // Some builds hand back RGB: find the palette entry it came from.
-    VTermState* state = vterm_obtain_state(vterm_);
+    VTermState* state = vterm_obtain_state(vterm);
     for (int index = 0; index < 256; ++index) {
         VTermColor entry;
         vterm_state_get_palette_color(state, index, &entry);
         vterm_state_convert_color_to_rgb(state, &entry);
-        if (entry.rgb.red == cell.fg.rgb.red && entry.rgb.green == cell.fg.rgb.green &&
-            entry.rgb.blue == cell.fg.rgb.blue) {
+        if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
+            entry.rgb.blue == colour.rgb.blue) {
             return index;
         }
     }
     return -1;
+}
+}  // namespace
+
+int PtyScreen::foreground(int row, int col) const { return look(row, col).foreground; }
+
+PtyScreen::Look PtyScreen::look(int row, int col) const {
+    Look out;
+    if (row < 1 || row > rows_ || col < 1 || col > cols_) return out;
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+    out.foreground = palette_index(vterm_, cell.fg, true);
+    out.background = palette_index(vterm_, cell.bg, false);
+    out.bold = cell.attrs.bold != 0;
+    out.blink = cell.attrs.blink != 0;
+    out.reverse = cell.attrs.reverse != 0;
+    return out;
+}
+
+void PtyScreen::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vterm_, rows, cols);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);  // the kernel signals the child
 }
 
 std::pair<int, int> PtyScreen::cursor() const {

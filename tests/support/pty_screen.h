@@ -73,6 +73,16 @@ public:
 
     // A cell's foreground as a palette index 0-255, or -1 for the default colour or RGB.
     int foreground(int row, int col) const;
+
+    // A cell's colours (palette indexes as foreground(), -1 for the default) and attributes.
+    struct Look {
+        int foreground = -1, background = -1;
+        bool bold = false, blink = false, reverse = false;
+    };
+    Look look(int row, int col) const;
+
+    // The terminal changes size, as when its window is resized: the child gets SIGWINCH.
+    void resize(int rows, int cols);
     // Where the cursor is, from 1.
     std::pair<int, int> cursor() const;
 

@@ -98,3 +98,81 @@ TEST_F(QuilloProgramTest, LocalVisitPostsAMessage) {
         EXPECT_TRUE(name == "quillo.cfg" || name == "quillo.dat") << "left behind: " << name;
     }
 }
+
+// The main screen and the status bar in their colours on the terminals sysops use, the status
+// bar's last column included.
+struct TerminalCase {
+    const char* term;
+};
+
+class QuilloOnTerminal : public QuilloProgramTest,
+                         public ::testing::WithParamInterface<TerminalCase> {};
+
+namespace {
+
+// A cell's colours as a person sees them: on an 8-colour terminal a bold foreground is the
+// bright one. Palette numbers (red before blue), -1 for the terminal's default.
+std::pair<int, int> seen_colours(const test_support::PtyScreen& screen, int row, int column) {
+    test_support::PtyScreen::Look look = screen.look(row, column);
+    int fg = look.foreground, bg = look.background;
+    if (look.reverse) std::swap(fg, bg);
+    if (look.bold && fg >= 0 && fg < 8) fg += 8;
+    return {fg, bg};
+}
+
+constexpr int BLACK = 0, CYAN = 6, GREY = 7, DARK_GREY = 8, BRIGHT_WHITE = 15;
+
+}  // namespace
+
+TEST_P(QuilloOnTerminal, MainScreenAndStatusBarInTheirColours) {
+    test_support::PtyScreen screen({
+        .program = QUILLO_PROGRAM,
+        .args = {"quillo.cfg", "LOCAL"},
+        .env = {{"QUILLO_DRIVE_C", dir.string()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+        .cwd = dir.string(),
+        .term = GetParam().term,
+    });
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_text("Please enter your name:")) << screen.text();
+    screen.send("Ann Author\r");
+    ASSERT_TRUE(screen.wait_for_text("Would you like to post a message?")) << screen.text();
+    const int question = row_of(screen, "Would you like");
+    struct Cell {
+        int row, column;
+        std::pair<int, int> colours;
+    } cells[] = {
+        {1, 1, {BRIGHT_WHITE, CYAN}},    // the title bar
+        {1, 40, {BRIGHT_WHITE, CYAN}},
+        {1, 74, {DARK_GREY, BLACK}},     // its shadow
+        {question, 1, {CYAN, BLACK}},
+        {24, 1, {BLACK, GREY}},          // the status bar, to its last cell
+        {24, 80, {BLACK, GREY}},
+        {25, 1, {BLACK, GREY}},
+        {25, 80, {BLACK, GREY}},
+    };
+    EXPECT_TRUE(screen.wait_until([&] {
+        for (const Cell& c : cells)
+            if (seen_colours(screen, c.row, c.column) != c.colours) return false;
+        return true;
+    })) << screen.text();
+    for (const Cell& c : cells) {
+        auto [fg, bg] = seen_colours(screen, c.row, c.column);
+        EXPECT_EQ(fg, c.colours.first) << "row " << c.row << " column " << c.column;
+        EXPECT_EQ(bg, c.colours.second) << "row " << c.row << " column " << c.column;
+    }
+    screen.send("N");
+    ASSERT_TRUE(screen.wait_for_text("Press any key to continue...")) << screen.text();
+    screen.send(" ");
+    EXPECT_EQ(screen.wait_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, QuilloOnTerminal,
+                         ::testing::Values(TerminalCase{"linux"}, TerminalCase{"xterm"},
+                                           TerminalCase{"xterm-256color"}, TerminalCase{"screen"},
+                                           TerminalCase{"tmux-256color"}),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });

@@ -1,6 +1,7 @@
 // A small program on the stand-in PC for the whole-program tests of the console and the
 // stdio line: "keys" shows every BIOS key code it reads (and runs a shell on 's' or 'd');
-// "line" echoes COM1 in upper case.
+// "line" echoes COM1 in upper case; "colours" fills the screen with every attribute in turn
+// and waits for Esc.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,26 @@ int keys() {
     return 0;
 }
 
+int colours() {
+    uint8_t* screen = pc::far_pointer(0xB800, 0);
+    for (int i = 0; i < 80 * 25; ++i) {
+        screen[i * 2] = static_cast<uint8_t>('A' + i % 26);
+        screen[i * 2 + 1] = static_cast<uint8_t>(i % 256);
+    }
+    for (;;) {
+        pc::Regs r;
+        r.ax = 0x0100;
+        pc::int86(0x16, r);
+        if (r.zero()) {
+            release();
+            continue;
+        }
+        r.ax = 0x0000;
+        pc::int86(0x16, r);
+        if (r.ax == 0x011B) return 0;
+    }
+}
+
 int line() {
     pc::console_puts("startup message\n");
     const uint16_t base = 0x3F8;
@@ -92,5 +113,6 @@ int line() {
 
 int program_main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "line") == 0) return line();
+    if (argc > 1 && std::strcmp(argv[1], "colours") == 0) return colours();
     return keys();
 }
