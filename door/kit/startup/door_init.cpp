@@ -52,9 +52,11 @@ void door_init(int16_t argc, char** argv) {
                                                       : door_state.connect_speed;
         com_configure(speed, 8, 0, 1);
     } else if (door_state.connect_speed != 0) {
-        // A drop file that gives a speed but no port we can open (COM0 and the like is how
-        // several boards write a local logon): nobody can be reached on a line, so the visit
-        // is a local one and no port operation ever touches hardware that was not opened.
+        // COM0 is how several boards write a caller at the keyboard, whatever the speed beside
+        // it. Any other port that did not open leaves a caller nobody can reach: a visit on it
+        // would wait for keys that never come, so the board is told at once instead.
+        if (door_state.com_port != 0)
+            door_startup_failure("ERROR: The drop file names no serial port that can be opened!", "");
         door_state.connect_speed = 0;
     }
 

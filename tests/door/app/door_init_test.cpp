@@ -32,6 +32,15 @@ std::string door_sys(const std::string& name) {
     return text;
 }
 
+// The same caller on the given port line and speed line.
+std::string door_sys_on(const std::string& port, const std::string& speed) {
+    std::string drop = door_sys("Jane Caller");
+    drop.replace(0, drop.find('\r'), port);
+    const std::size_t line2 = drop.find("\r\n") + 2;
+    drop.replace(line2, drop.find('\r', line2) - line2, speed);
+    return drop;
+}
+
 // An argument vector with writable strings, as the kit changes them in place. It lives to the
 // very end of the program, as a real argument vector does.
 std::vector<std::string> child_words;
@@ -92,6 +101,12 @@ TEST_F(StartUpTest, EveryStartUpFailureHasItsMessageAndExitCode1) {
          "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
         {"IRQ far out of range", kConfig, door_sys("Jane Caller"),
          {"QUILLO", "door.cfg", "4294967312"}, "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
+        {"a speed, and a port outside 1-4", kConfig, door_sys_on("COM5:", "2400"),
+         {"QUILLO", "door.cfg"},
+         "\xFE ERROR: The drop file names no serial port that can be opened!\a\a\n"},
+        {"a speed, and a port beyond COM4", kConfig, door_sys_on("COM12:", "38400"),
+         {"QUILLO", "door.cfg"},
+         "\xFE ERROR: The drop file names no serial port that can be opened!\a\a\n"},
         {"local logon with no name typed before the input ends", kConfig, "",
          {"QUILLO", "door.cfg", "local"}, ""},
     };
@@ -171,12 +186,11 @@ TEST_F(StartUpTest, ReadyDoorHasAClearScreenAndItsStatusLine) {
     EXPECT_EQ(result.notes.substr(2025), "1,1|Jane");
 }
 
-TEST_F(StartUpTest, ASpeedWithoutAPortThatOpensIsALocalVisit) {
-    std::string drop = door_sys("Jane Caller");
-    drop.replace(0, drop.find('\r'), "COM5:");
-    drop.replace(drop.find("\r\n") + 2, 1, "2400");
-    write_file("DOOR.CFG", kConfig);
-    write_file("bbs/DOOR.SYS", drop);
+// COM0 is how boards write a caller at the keyboard, whatever speed stands beside it.
+TEST_F(StartUpTest, PortZeroWithASpeedIsALocalVisit) {
+    write_file("DOOR.CFG", "RBBS\r\nc:\\bbs\r\nTest Board\r\nThe Sysop\r\n\r\n");
+    write_file("bbs/DORINFO1.DEF", "Board\r\nSAM\r\nSYSOP\r\nCOM0\r\n2400 BAUD,N,8,1\r\n0\r\n"
+                                   "JANE\r\nCALLER\r\nTown\r\n1\r\n10\r\n45\r\n-1\r\n");
     ChildResult result = run_in_child(
         [] {
             char** argv = arguments({"QUILLO", "door.cfg"});
@@ -190,7 +204,8 @@ TEST_F(StartUpTest, ASpeedWithoutAPortThatOpensIsALocalVisit) {
         },
         [] { return seen_in_child; });
     EXPECT_EQ(result.exit_code, 'k');
-    EXPECT_EQ(result.notes, "5,0,0");
+    EXPECT_EQ(result.notes, "0,0,0");
+    EXPECT_EQ(result.console, "");
 }
 
 TEST_F(StartUpTest, ExitHandlerWaitsASecondAndLeavesAClearScreen) {
