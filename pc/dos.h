@@ -12,6 +12,9 @@ namespace pc {
 // ("r", "w", "a", "r+", ..., with "b" for binary and "x" for exclusive creation, which also
 // refuses a link planted at the name); without "b" the stream is in DOS text mode: LF is
 // written as CR LF, a CR before LF is dropped on reading and Ctrl-Z ends the file.
+// Only a file opens (and NUL, the null device): a directory, a FIFO, a device or a socket at
+// the name fails at once with EACCES, so nobody waits for a FIFO's writer or reads a device
+// that never ends. Each read of the stream is a machine call.
 // Returns nullptr with errno set (ENOENT when the file or a directory of the path is missing).
 std::FILE* fopen(const char* dos_path, const char* mode);
 
@@ -19,6 +22,7 @@ std::FILE* fopen(const char* dos_path, const char* mode);
 int commit(std::FILE* file);
 
 bool file_exists(const char* dos_path);       // a file (not a directory) of that name exists
+bool path_exists(const char* dos_path);       // anything of that name exists (DOS get attributes)
 bool directory_exists(const char* dos_path);
 int remove(const char* dos_path);             // 0, or an errno value (ENOENT when missing)
 // Renames a file; an existing destination is replaced in one step. 0, or an errno value.

@@ -6,6 +6,7 @@
 
 #include "door/app/message_file.h"
 #include "door/app/pipe_print.h"
+#include "door/kit/serial/key_input.h"
 #include "pc/dos.h"
 
 namespace {
@@ -62,8 +63,11 @@ void show_current_message() {
     pipe_print("|B0|03Written by: |15");
     if (read_shown_line(file, line, sizeof line) != nullptr) pipe_print(line);
     write_rule();
-    while (read_shown_line(file, line, sizeof line) != nullptr)
+    // A caller who hangs up during a long message ends the visit here, as at a key wait.
+    while (read_shown_line(file, line, sizeof line) != nullptr) {
         if (!is_save_line(line)) pipe_print(line);
+        door_end_if_carrier_lost();
+    }
     write_rule();
     std::fclose(file);
 }

@@ -41,9 +41,10 @@ bool resolve(const char* dos_path, std::string& host) {
 std::FILE* fopen(const char* dos_path, const char* mode) {
     machine().catch_up(Call::Act);
     std::string host;
-    if (dos_path && is_nul_device(dos_path)) host = "/dev/null";
+    const bool nul = dos_path && is_nul_device(dos_path);
+    if (nul) host = "/dev/null";
     else if (!resolve(dos_path, host)) return nullptr;
-    return host::open_stream(host, mode);
+    return host::open_stream(host, mode, nul);
 }
 
 int commit(std::FILE* file) {
@@ -60,6 +61,13 @@ bool file_exists(const char* dos_path) {
     std::string host;
     struct stat st{};
     return resolve(dos_path, host) && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool path_exists(const char* dos_path) {
+    machine().catch_up(Call::Act);
+    std::string host;
+    struct stat st{};
+    return resolve(dos_path, host) && stat(host.c_str(), &st) == 0;
 }
 
 bool directory_exists(const char* dos_path) {

@@ -7,26 +7,46 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "pc/host/machine_core.h"
+
 namespace pc::host {
 
 namespace {
 
-// Streams in text mode are cookie streams; their descriptors are remembered here.
-std::unordered_map<std::FILE*, int>& text_streams() {
+// Every stream is a cookie stream, so that each read is a machine call; the descriptors under
+// them are remembered here.
+std::unordered_map<std::FILE*, int>& open_streams() {
     static auto* streams = new std::unordered_map<std::FILE*, int>;
     return *streams;
 }
 
+// A read is a machine call: the machine catches up first, and a SIGTERM that came meanwhile
+// ends the program here, so that no loop over a file outlives the board's request to stop.
+void before_read() {
+    Machine& m = machine();
+    if (m.powered) m.catch_up(Call::Act);
+}
+
 struct TextFile {
     int fd;
+    bool binary = false;
     std::FILE* stream = nullptr;
     bool at_ctrl_z = false;   // a Ctrl-Z was read: the file ends there
     bool held_cr = false;     // a CR at the end of the last raw read, its fate still open
     bool raw_eof = false;
 };
 
+ssize_t read_binary(TextFile* f, char* out, size_t size) {
+    for (;;) {
+        ssize_t n = read(f->fd, out, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 ssize_t read_text(void* cookie, char* out, size_t size) {
     auto* f = static_cast<TextFile*>(cookie);
+    before_read();
+    if (f->binary) return read_binary(f, out, size);
     size_t produced = 0;
     char raw[4096];
     while (produced < size && !f->at_ctrl_z) {
@@ -81,13 +101,15 @@ ssize_t read_text(void* cookie, char* out, size_t size) {
 ssize_t write_text(void* cookie, const char* data, size_t size) {
     auto* f = static_cast<TextFile*>(cookie);
     std::string out;
-    out.reserve(size + size / 16 + 1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n') out.push_back('\r');
-        out.push_back(data[i]);
+    if (!f->binary) {
+        out.reserve(size + size / 16 + 1);
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '\n') out.push_back('\r');
+            out.push_back(data[i]);
+        }
     }
-    const char* p = out.data();
-    size_t left = out.size();
+    const char* p = f->binary ? data : out.data();
+    size_t left = f->binary ? size : out.size();
     while (left > 0) {
         ssize_t n = write(f->fd, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -111,15 +133,18 @@ int seek_text(void* cookie, off64_t* position, int whence) {
 
 int close_text(void* cookie) {
     auto* f = static_cast<TextFile*>(cookie);
-    text_streams().erase(f->stream);
+    open_streams().erase(f->stream);
     int result = close(f->fd);
     delete f;
     return result;
 }
 
+// Not a file: a directory, a FIFO, a device, a socket. DOS answers "access denied".
+bool refused_kind(int error) { return error == EISDIR || error == ENXIO || error == ENODEV; }
+
 }  // namespace
 
-std::FILE* open_stream(const std::string& host_path, const char* mode) {
+std::FILE* open_stream(const std::string& host_path, const char* mode, bool device_allowed) {
     if (!mode || !*mode) {
         errno = EINVAL;
         return nullptr;
@@ -132,7 +157,9 @@ std::FILE* open_stream(const std::string& host_path, const char* mode) {
         else if (*m == '+') plus = true;
         else if (*m == 't') binary = false;
     }
-    int flags = O_CLOEXEC;
+    // Non-blocking only for the open, so that a FIFO without its other end answers at once
+    // instead of waiting; a terminal never becomes the controlling one.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (kind) {
     case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
     case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
@@ -143,7 +170,7 @@ std::FILE* open_stream(const std::string& host_path, const char* mode) {
     if (exclusive && kind != 'r') flags |= O_EXCL | O_NOFOLLOW;
     if (kind == 'a' && !binary && !exclusive) {
         // Appending in text mode starts over the file's Ctrl-Z end mark, as DOS C libraries do.
-        int rw = open(host_path.c_str(), O_RDWR | O_CLOEXEC);
+        int rw = open(host_path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         struct stat st{};
         if (rw >= 0 && fstat(rw, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
             char last = 0;
@@ -153,21 +180,27 @@ std::FILE* open_stream(const std::string& host_path, const char* mode) {
         if (rw >= 0) close(rw);
     }
     int fd = open(host_path.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        if (refused_kind(errno)) errno = EACCES;
+        return nullptr;
+    }
     struct stat st{};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (device_allowed && S_ISCHR(st.st_mode)))) {
         close(fd);
         errno = EACCES;  // DOS: access denied
         return nullptr;
     }
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return nullptr;
+    }
     std::string c_mode(1, kind);
     if (plus) c_mode.push_back('+');
-    if (binary) {
-        std::FILE* f = fdopen(fd, c_mode.c_str());
-        if (!f) close(fd);
-        return f;
-    }
     auto* cookie = new TextFile{fd};
+    cookie->binary = binary;
     cookie_io_functions_t io{read_text, write_text, seek_text, close_text};
     std::FILE* f = fopencookie(cookie, c_mode.c_str(), io);
     if (!f) {
@@ -178,14 +211,13 @@ std::FILE* open_stream(const std::string& host_path, const char* mode) {
         return nullptr;
     }
     cookie->stream = f;
-    text_streams()[f] = fd;
+    open_streams()[f] = fd;
     return f;
 }
 
 int stream_descriptor(std::FILE* file) {
-    auto it = text_streams().find(file);
-    if (it != text_streams().end()) return it->second;
-    return fileno(file);
+    auto it = open_streams().find(file);
+    return it != open_streams().end() ? it->second : -1;
 }
 
 }  // namespace pc::host

@@ -69,6 +69,7 @@ void display(const char* name, const MorePrompt& more) {
             nonstop = answer == Answer::Nonstop;
         }
         door_putc(ch);
+        door_end_if_carrier_lost();
         if (more.stoppable && stopped_by_space()) break;
         if (ch == '\n' && !nonstop && ++lines == PAGE_LINES) {
             lines = 0;

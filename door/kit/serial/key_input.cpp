@@ -31,13 +31,13 @@ bool remote() { return door_state.connect_speed != 0; }
 void wait_for_key() {
     int32_t period_start = door_seconds_of_day();
     door_status_line();
-    if (remote() && !com_carrier()) std::exit(0);
+    door_end_if_carrier_lost();
     int periods = 0;
     for (;;) {
         if (local_key_waiting()) return;
         if (remote()) {
             if (com_byte_waiting()) return;
-            if (!com_carrier()) std::exit(0);
+            door_end_if_carrier_lost();
         }
         const int32_t now = door_seconds_of_day();
         if (door_elapsed_seconds(period_start, now) > INACTIVITY_PERIOD_SECONDS) {
@@ -64,6 +64,10 @@ int16_t door_get_key() {
         }
         return com_read_byte();
     }
+}
+
+void door_end_if_carrier_lost() {
+    if (remote() && !com_carrier()) std::exit(0);
 }
 
 int16_t local_key_waiting() {

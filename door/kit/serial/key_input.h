@@ -8,3 +8,6 @@ int16_t door_get_key();
 int16_t door_key_waiting();
 char* door_input_line(char* buffer, int16_t size);
 int16_t local_key_waiting();
+// Ends the program (exit code 0) when a remote caller's carrier is gone, as every key wait
+// does; also for loops that show a file and wait for nobody.
+void door_end_if_carrier_lost();

@@ -35,7 +35,9 @@ void close_current_file() {
 
 }  // namespace
 
-int door_file_exists(const char* path) { return pc::file_exists(path) ? 1 : 0; }
+// DOS's existence test: anything of that name is there. A directory or a FIFO at the name is
+// then a file that cannot be opened, not one that is missing.
+int door_file_exists(const char* path) { return pc::path_exists(path) ? 1 : 0; }
 
 void door_set_drop_file_path(const char* name) {
     door_store_text(door_state.file_path, door_state.drop_file_dir);

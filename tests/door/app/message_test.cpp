@@ -1,5 +1,10 @@
 // The current message: entry, save, abort and what a viewer sees.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/app/message_entry.h"
@@ -313,4 +318,40 @@ TEST_F(RemoteMessageTest, ControlBytesInTheMessageFileAreNotShown) {
     shown += "\xB3\xFF\n\r" + kRule;
     write_file("quillo.dat", file);
     EXPECT_EQ(caller_sees_of_view(), shown);
+}
+
+// Something at quillo.dat that is no file (a link to /dev/zero, a FIFO, a directory) is not
+// read: the viewer says so at once instead of reading without end or waiting for a writer.
+TEST_F(MessageTest, AMessageFileThatIsNoFileIsNotRead) {
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path("quillo.dat")); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path("quillo.dat").c_str(), 0600), 0); }},
+        {"directory", [&] { std::filesystem::create_directories(path("quillo.dat")); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(path("quillo.dat"));
+        make();
+        ChildResult result = run_in_child([&] {
+            view();
+            return 7;
+        });
+        EXPECT_EQ(result.exit_code, 7);
+        ASSERT_FALSE(result.rows.empty());
+        EXPECT_EQ(result.rows[0].substr(0, 44), "The current message cannot be read just now.");
+    }
+}
+
+// A caller who hangs up during a long message ends the visit there: the view does not run on
+// through the file for nobody.
+TEST_F(RemoteMessageTest, ACallerWhoHasHungUpEndsTheView) {
+    std::string file = "Ann\r\n";
+    for (int i = 0; i < 2000; ++i) file += "a line of the message\r\n";
+    write_file("quillo.dat", file + "/S\r\n");
+    pc::host::memory_line(1).set_carrier(false);
+    ChildResult result = run_in_child([&] {
+        view();
+        return 7;
+    });
+    EXPECT_EQ(result.exit_code, 0);
 }

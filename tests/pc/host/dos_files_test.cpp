@@ -1,6 +1,13 @@
 // The DOS file layer: paths on the host, text and binary streams, creation and replacement.
-#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
 
 #include "machine_fixture.h"
 
@@ -103,4 +110,92 @@ TEST_F(DosFiles, RemoveAndRename) {
     EXPECT_EQ(pc::remove("SUB"), EACCES);
     EXPECT_EQ(pc::fopen("SUB", "r"), nullptr);                // a directory is no file
     EXPECT_EQ(slurp("\\SUB\\NUL", "r"), "");                  // the NUL device is everywhere
+}
+
+namespace {
+
+// Runs body in a child process and gives its exit code, or -1 when it was still running after
+// a few seconds (and was killed): an open that waits for a FIFO's other end shows as -1.
+int in_child_within_seconds(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+}  // namespace
+
+// A DOS file is a file: whatever else stands at the name (a directory, a FIFO, a device such as
+// /dev/zero behind a link, a socket) fails to open at once with "access denied", in every mode,
+// so that no reader waits for a FIFO's writer or reads a device without end. NUL stays the null
+// device.
+TEST_F(DosFiles, OnlyRegularFilesOpen) {
+    std::filesystem::create_directories(path("DIR"));
+    ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("ZERO"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path("SOCK").c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    write_file("FILE", "x");
+
+    for (const char* name : {"DIR", "FIFO", "ZERO", "SOCK"}) {
+        for (const char* mode : {"r", "rb", "r+", "w", "wb", "a", "ab"}) {
+            SCOPED_TRACE(std::string(name) + " opened \"" + mode + "\"");
+            const int result = in_child_within_seconds([&] {
+                errno = 0;
+                std::FILE* f = pc::fopen(name, mode);
+                return f == nullptr && errno == EACCES ? 0 : 1;
+            });
+            EXPECT_EQ(result, 0);
+        }
+    }
+    ::close(listener);
+    EXPECT_EQ(std::filesystem::status(path("FIFO")).type(), std::filesystem::file_type::fifo);
+    for (const char* mode : {"r", "rb", "w", "a"}) {
+        std::FILE* f = pc::fopen("FILE", mode);
+        EXPECT_NE(f, nullptr) << mode;
+        if (f) std::fclose(f);
+        f = pc::fopen("C:\\DIR\\NUL", mode);
+        EXPECT_NE(f, nullptr) << mode;
+        if (f) std::fclose(f);
+    }
+    EXPECT_EQ(read_file("FILE"), "");   // the "w" open truncated it, as it should
+}
+
+// DOS's existence test finds any name; only the open tells a file from the rest.
+TEST_F(DosFiles, AnythingOfTheNameExists) {
+    std::filesystem::create_directories(path("DIR"));
+    ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
+    write_file("FILE", "x");
+    for (const char* name : {"DIR", "FIFO", "FILE", "\\dir\\", "fifo"}) EXPECT_TRUE(pc::path_exists(name)) << name;
+    for (const char* name : {"NONE", "\\NOPE\\FILE", "D:\\FILE"}) EXPECT_FALSE(pc::path_exists(name)) << name;
+}
+
+// A read from a file is a machine call like any other: a SIGTERM that came meanwhile ends the
+// program there, so no loop over a file outlives the board's request to stop.
+TEST_F(DosFiles, TerminationEndsTheProgramAtAFileRead) {
+    write_file("BIG", std::string(100000, 'x'));
+    for (const char* mode : {"r", "rb"}) {
+        SCOPED_TRACE(mode);
+        const int result = in_child_within_seconds([&] {
+            std::FILE* f = pc::fopen("BIG", mode);
+            if (f == nullptr) return 1;
+            pc::host::terminate_at_call(pc::host::machine_calls() + 1);
+            char buffer[100];
+            while (std::fread(buffer, 1, sizeof buffer, f) > 0) {
+            }
+            return 2;
+        });
+        EXPECT_EQ(result, 128 + SIGTERM);
+    }
 }

@@ -167,3 +167,13 @@ TEST_F(PagedDisplayTest, ASpaceStopsTheStoppableDisplayOnANewLineInLightGrey) {
     EXPECT_EQ(door_current_foreground(), 7);
     EXPECT_EQ(door_current_background(), 0);
 }
+
+// A caller who is gone sees nothing more: the display ends the visit at the carrier's loss, as
+// a key wait does, instead of running on through the file for nobody.
+TEST_F(PagedDisplayTest, ACallerWhoHasHungUpEndsTheDisplayAndTheVisit) {
+    go_remote();
+    write_file("SHOW.TXT", file_lines(1, 10));
+    host::memory_line(1).set_carrier(false);
+    EXPECT_EXIT((door_display_file("SHOW.TXT"), std::exit(7)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT((door_display_file_stoppable("SHOW.TXT"), std::exit(7)), ::testing::ExitedWithCode(0), "");
+}

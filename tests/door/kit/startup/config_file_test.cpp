@@ -3,8 +3,10 @@
 #include "door/kit/startup/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "door/kit/startup/door_state.h"
@@ -162,6 +164,18 @@ const RejectedConfig rejected_configs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Config, RejectedConfigTest, ::testing::ValuesIn(rejected_configs),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A configuration that is no file is one that cannot be opened; a FIFO is not waited on.
+TEST_F(ConfigFileTest, DirectoryOrFifoAsTheConfigurationCannotBeOpened) {
+    CommandLine args{"quillo", "quillo.cfg"};
+    args.install();
+    std::filesystem::create_directories(path("quillo.cfg"));
+    EXPECT_STARTUP_FAILURE(door_read_config(), "\xFE ERROR: Unable to open file: QUILLO.CFG!\a\a\n");
+    std::filesystem::remove(path("quillo.cfg"));
+    ASSERT_EQ(::mkfifo(path("quillo.cfg").c_str(), 0600), 0);
+    args.install();
+    EXPECT_STARTUP_FAILURE(door_read_config(), "\xFE ERROR: Unable to open file: QUILLO.CFG!\a\a\n");
+}
 
 TEST_F(ConfigFileTest, LocalWithABadTypeStartsTheLocalLogon) {
     write_file("quillo.cfg", "NOBOARD\r\nc:\\bbs\r\nThe Board\r\nThe Sysop\r\n38400\r\n");

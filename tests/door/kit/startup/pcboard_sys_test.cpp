@@ -1,12 +1,14 @@
 // PCBOARD.SYS with the first record of USERS: fields at the board's byte offsets, the field
 // conversions, and the messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -218,6 +220,22 @@ TEST_F(PcboardSysTest, UnreadablePcboardSys) {
     ::chmod(path("BBS/PCBOARD.SYS").c_str(), 0);
     EXPECT_STARTUP_FAILURE((leave_no_descriptor_free(), door_read_pcboard_sys()),
                            "\xFE ERROR opening file: C:\\BBS\\PCBOARD.SYS!\a\a\n");
+}
+
+TEST_F(PcboardSysTest, DirectoryOrFifoAtEitherNameCannotBeOpened) {
+    for (const char* name : {"PCBOARD.SYS", "USERS"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(path("BBS"));
+        write_both(board_pcboard_sys(), board_users());
+        const std::string at = path(std::string("BBS/") + name);
+        const std::string message = std::string("\xFE ERROR opening file: C:\\BBS\\") + name + "!\a\a\n";
+        std::filesystem::remove(at);
+        std::filesystem::create_directories(at);
+        EXPECT_STARTUP_FAILURE(door_read_pcboard_sys(), message);
+        std::filesystem::remove(at);
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        EXPECT_STARTUP_FAILURE(door_read_pcboard_sys(), message);
+    }
 }
 
 // A failure in either file leaves every caller and line field as it was.

@@ -2,6 +2,7 @@
 // each conversion, and the frame's messages with their exact bytes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -316,6 +317,19 @@ TEST_P(FormatTest, UnreadableFile) {
     EXPECT_STARTUP_FAILURE((leave_no_descriptor_free(), f.read()),
                            "\xFE ERROR opening file: C:\\BBS\\" + std::string(f.file_name) +
                                "!\a\a\n");
+}
+
+// Something at the name that is no file: it is there, so not "not found", but it cannot be
+// opened; a FIFO is refused at once instead of waiting for a writer.
+TEST_P(FormatTest, DirectoryOrFifoAtTheNameCannotBeOpened) {
+    const Format& f = *GetParam();
+    const std::string at = path(std::string("BBS/") + f.file_name);
+    const std::string message = "\xFE ERROR opening file: C:\\BBS\\" + std::string(f.file_name) + "!\a\a\n";
+    std::filesystem::create_directories(at);
+    EXPECT_STARTUP_FAILURE(f.read(), message);
+    std::filesystem::remove(at);
+    ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    EXPECT_STARTUP_FAILURE(f.read(), message);
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFiles, FormatTest, ::testing::ValuesIn(all_formats),
