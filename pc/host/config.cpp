@@ -13,6 +13,7 @@
 #include "pc/host/civil_time.h"
 #include "pc/host/line_setup.h"
 #include "pc/host/machine.h"
+#include "pc/host/setting_echo.h"
 
 namespace pc::host {
 
@@ -43,7 +44,7 @@ public:
     Parser(Config& c, std::string& e) : config(c), error(e) {}
 
     bool fail(const std::string& name, const std::string& value, const std::string& why) {
-        error = name + "=\"" + value + "\": " + why;
+        error = echoed(name) + "=\"" + echoed(value) + "\": " + why;
         return false;
     }
 
@@ -152,7 +153,7 @@ bool parse_config(char** environment, Config& config, std::string& error) {
                 return p.fail(name, value, "not an executable program");
             c.command_interpreter = value;
         } else {
-            error = name + ": unknown setting";
+            error = echoed(name) + ": unknown setting";
             return false;
         }
     }
@@ -210,7 +211,7 @@ bool parse_config(char** environment, Config& config, std::string& error) {
         std::string why;
         if (open_line_endpoint(c.com[i], why)) continue;
         std::string name = "QUILLO_COM" + std::to_string(i + 1);
-        error = name + "=\"" + settings[name] + "\": " + why;
+        error = name + "=\"" + echoed(settings[name]) + "\": " + why;
         for (int j = 0; j < i; ++j)
             if (c.com[j].kind == LineKind::TcpListen || c.com[j].kind == LineKind::TcpConnect ||
                 c.com[j].kind == LineKind::Serial)

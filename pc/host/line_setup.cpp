@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "pc/host/setting_echo.h"
+
 namespace pc::host {
 
 namespace {
@@ -54,7 +56,7 @@ bool split_address(const std::string& text, bool host_needed, std::string& host,
 
 std::string shown(const std::string& host, const std::string& port) {
     bool v6 = host.find(':') != std::string::npos;
-    return (v6 ? "[" + host + "]" : host) + ":" + port;
+    return (v6 ? "[" + echoed(host) + "]" : echoed(host)) + ":" + echoed(port);
 }
 
 void set_no_delay(int fd) {
@@ -71,7 +73,7 @@ addrinfo* resolve(const std::string& host, const std::string& port, bool passive
     addrinfo* found = nullptr;
     int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
     if (rc != 0) {
-        why = std::string("cannot find ") + host + ": " + gai_strerror(rc);
+        why = std::string("cannot find ") + echoed(host) + ": " + gai_strerror(rc);
         return nullptr;
     }
     return found;
@@ -145,12 +147,12 @@ bool connect_to(LineConfig& line, std::string& why) {
 bool open_device(LineConfig& line, std::string& why) {
     int fd = open(line.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        why = "cannot open " + line.device + ": " + std::strerror(errno);
+        why = "cannot open " + echoed(line.device) + ": " + std::strerror(errno);
         return false;
     }
     if (!isatty(fd)) {
         close(fd);
-        why = line.device + " is not a terminal device";
+        why = echoed(line.device) + " is not a terminal device";
         return false;
     }
     line.descriptor = fd;
@@ -213,7 +215,7 @@ bool parse_line_setting(const std::string& value, LineConfig& out, std::string& 
         } else if (option == "utf8") {
             c.utf8 = true;
         } else {
-            why = "unknown option \"" + option + "\" (telnet, raw, utf8 and irq=1..15 are known)";
+            why = "unknown option \"" + echoed(option) + "\" (telnet, raw, utf8 and irq=1..15 are known)";
             return false;
         }
     }

@@ -72,6 +72,41 @@ TEST(Config, BadValuesNameTheVariable) {
     EXPECT_NE(error.find("QUILLO_COM3"), std::string::npos);
 }
 
+// A bad value is echoed in its error, but never more than 80 bytes of it: a 64 KiB setting gives
+// a line a person can read, the value cut with an ellipsis (never inside a UTF-8 character).
+TEST(Config, LongBadValuesAreCutInTheirError) {
+    const std::string junk(65536, 'v');
+    const std::string cut = std::string(80, 'v') + "\u2026";
+    const std::vector<std::string> bad = {
+        "QUILLO_COM1=" + junk,
+        "QUILLO_COM1=stdio," + junk,
+        "QUILLO_COM1=serial:/" + junk,
+        "QUILLO_FOSSIL=" + junk,
+        "QUILLO_DRIVE_C=/" + junk,
+        "QUILLO_CONSOLE=" + junk,
+        "QUILLO_CLOCK=" + junk,
+        "QUILLO_ADAPTER=" + junk,
+        "QUILLO_MULTITASKER=" + junk,
+        "QUILLO_SHELL=/" + junk,
+        "QUILLO_" + junk + "=1",
+    };
+    for (const std::string& setting : bad) {
+        SCOPED_TRACE(setting.substr(0, 30));
+        pc::host::Config c;
+        std::string error;
+        EXPECT_FALSE(parse({setting}, c, error));
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 400);
+        EXPECT_NE(error.find("vvv\u2026"), std::string::npos) << error.substr(0, 400);
+    }
+    pc::host::Config c;
+    std::string error;
+    EXPECT_FALSE(parse({"QUILLO_CONSOLE=" + std::string(79, 'w') + "\u00e9"}, c, error));
+    EXPECT_EQ(error.substr(0, 15 + 79 + 1), "QUILLO_CONSOLE=\"" + std::string(79, 'w'));
+    EXPECT_EQ(error.substr(16 + 79, 4), "\u2026\"") << error;   // the é is not split
+    EXPECT_FALSE(parse({"QUILLO_CONSOLE=" + std::string(80, 'w')}, c, error));
+    EXPECT_NE(error.find(std::string(80, 'w') + "\": "), std::string::npos) << error;   // whole
+}
+
 namespace {
 
 // A TCP port on the loopback that nobody listens on just now.
