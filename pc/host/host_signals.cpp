@@ -7,6 +7,9 @@ volatile sig_atomic_t terminate_flag = 0;
 volatile sig_atomic_t hang_up_flag = 0;
 bool installed = false;
 struct sigaction old_term, old_hup, old_pipe;
+constexpr int TERMINAL_SIGNALS[] = {SIGINT, SIGQUIT, SIGTSTP};
+bool terminal_ignored = false;
+struct sigaction old_terminal[3];
 
 void on_signal(int sig) {
     if (sig == SIGTERM) terminate_flag = 1;
@@ -31,7 +34,20 @@ void install_signal_handlers() {
     installed = true;
 }
 
+void ignore_terminal_signals() {
+    if (terminal_ignored) return;
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(TERMINAL_SIGNALS[i], &ignore, &old_terminal[i]);
+    terminal_ignored = true;
+}
+
 void restore_signal_handlers() {
+    if (terminal_ignored) {
+        for (int i = 0; i < 3; ++i) sigaction(TERMINAL_SIGNALS[i], &old_terminal[i], nullptr);
+        terminal_ignored = false;
+    }
     if (!installed) return;
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGHUP, &old_hup, nullptr);

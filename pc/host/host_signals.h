@@ -5,6 +5,9 @@
 namespace pc::host {
 
 void install_signal_handlers();
+// A caller on a terminal line: the terminal's interrupt, quit and suspend keys are bytes of the
+// caller's, never signals that end or stop the program. Undone by restore_signal_handlers.
+void ignore_terminal_signals();
 void restore_signal_handlers();
 bool termination_requested();
 // Either of them has come and not been dealt with: one cheap test per machine call.

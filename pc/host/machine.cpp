@@ -38,6 +38,18 @@ void dump_console_in_forked_child() {
     }
 }
 
+// A line whose host side is a terminal (the caller on a pty or a serial device), where the
+// terminal's keys could raise signals.
+bool any_terminal_line(const Config& config) {
+    for (const LineConfig& line : config.com) {
+        if (line.kind == LineKind::Stdio && (isatty(0) || isatty(1))) return true;
+        if ((line.kind == LineKind::Descriptor || line.kind == LineKind::Serial) &&
+            line.descriptor >= 0 && isatty(line.descriptor))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Config test_config(const std::string& host_root) {
@@ -70,6 +82,9 @@ void power_on(const Config& config) {
     } else {
         m.clock.start_real();
     }
+
+    // Before any line is made or read: a terminal line's bytes are the caller's from the start.
+    if (config.host_process && any_terminal_line(config)) ignore_terminal_signals();
 
     m.memory.clear();
     reset_bios_data_area(m);
