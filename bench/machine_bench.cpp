@@ -31,7 +31,8 @@ uint64_t now_ns() {
 double cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 Config base_config() {
@@ -72,7 +73,7 @@ void idle_cost() {
         release();
         ++passes;
     }
-    double wall = (now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
+    double wall = static_cast<double>(now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
     std::printf("idle loop (keyboard status + INT 2Fh/1680h): %.2f%% of one core (%ld passes in %.1f s)\n",
                 100 * cpu / wall, passes, wall);
 
@@ -89,7 +90,7 @@ void idle_cost() {
         }
         last = now;
     }
-    wall = (now_ns() - t0) / 1e9;
+    wall = static_cast<double>(now_ns() - t0) / 1e9;
     cpu = cpu_seconds() - cpu0;
     std::printf("1000 ms delay on counter 0: lasted %.1f ms, %.2f%% of one core\n", wall * 1000,
                 100 * cpu / wall);
@@ -117,7 +118,7 @@ void held_transmit_cost() {
     while (pc::inp(0x3FE) & 0x80) {
         if (pc::inp(0x3FD) & 0x01) break;  // XON came: the wait is over
     }
-    double wall = (now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
+    double wall = static_cast<double>(now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
     std::printf("transmit held 2 s (line and modem status polled): ended after %.1f ms, %.2f%% of one core\n",
                 wall * 1000, 100 * cpu / wall);
     waitpid(child, nullptr, 0);
@@ -149,7 +150,7 @@ struct Latency {
         double sum = 0;
         for (double v : ms) sum += v;
         std::printf("%s seen while waiting: mean %.3f ms, 99%% %.3f ms, max %.3f ms (%zu samples)\n", what,
-                    sum / ms.size(), ms[ms.size() * 99 / 100], ms.back(), ms.size());
+                    sum / static_cast<double>(ms.size()), ms[ms.size() * 99 / 100], ms.back(), ms.size());
     }
 };
 
@@ -184,7 +185,7 @@ void line_latency() {
             if (have == 8) {
                 uint64_t stamp;
                 std::memcpy(&stamp, bytes, 8);
-                lat.ms.push_back((now_ns() - stamp) / 1e6);
+                lat.ms.push_back(static_cast<double>(now_ns() - stamp) / 1e6);
                 have = 0;
             }
             continue;
@@ -234,7 +235,7 @@ void key_latency() {
             r.ax = 0;
             pc::int86(0x16, r);
             uint64_t stamp = 0;
-            if (read(stamps[0], &stamp, sizeof stamp) == sizeof stamp) ms.push_back((seen - stamp) / 1e6);
+            if (read(stamps[0], &stamp, sizeof stamp) == sizeof stamp) ms.push_back(static_cast<double>(seen - stamp) / 1e6);
         }
         pc::host::power_off();
         ssize_t n = write(results[1], ms.data(), ms.size() * sizeof(double));

@@ -95,15 +95,15 @@ void Machine::set_video_mode(uint8_t mode_byte) {
     }
 }
 
-void Machine::scroll_up(int page, int top, int left, int bottom, int right, int lines, uint8_t attr) {
+void Machine::scroll_up(int page, int top, int left, int bottom, int right, int count, uint8_t attr) {
     uint8_t* cells = video_page(page);
     int height = bottom - top + 1;
-    if (lines <= 0 || lines > height) lines = height;
+    if (count <= 0 || count > height) count = height;
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c) {
             uint8_t* to = cells + (r * COLUMNS + c) * 2;
-            if (r + lines <= bottom) {
-                const uint8_t* from = cells + ((r + lines) * COLUMNS + c) * 2;
+            if (r + count <= bottom) {
+                const uint8_t* from = cells + ((r + count) * COLUMNS + c) * 2;
                 to[0] = from[0];
                 to[1] = from[1];
             } else {
@@ -114,15 +114,15 @@ void Machine::scroll_up(int page, int top, int left, int bottom, int right, int 
     }
 }
 
-void Machine::scroll_down(int page, int top, int left, int bottom, int right, int lines, uint8_t attr) {
+void Machine::scroll_down(int page, int top, int left, int bottom, int right, int count, uint8_t attr) {
     uint8_t* cells = video_page(page);
     int height = bottom - top + 1;
-    if (lines <= 0 || lines > height) lines = height;
+    if (count <= 0 || count > height) count = height;
     for (int r = bottom; r >= top; --r) {
         for (int c = left; c <= right; ++c) {
             uint8_t* to = cells + (r * COLUMNS + c) * 2;
-            if (r - lines >= top) {
-                const uint8_t* from = cells + ((r - lines) * COLUMNS + c) * 2;
+            if (r - count >= top) {
+                const uint8_t* from = cells + ((r - count) * COLUMNS + c) * 2;
                 to[0] = from[0];
                 to[1] = from[1];
             } else {

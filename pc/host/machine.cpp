@@ -388,7 +388,7 @@ void Machine::hardware_default(int vector) {
     if (!(pic[controller].in_service() & (1u << line))) return;  // a software INT
     pic[controller].write(1, static_cast<uint8_t>(pic[controller].mask() | (1u << line)));
     if (controller == 1) {
-        pic[1].write(0, 0x60 | line);
+        pic[1].write(0, static_cast<uint8_t>(0x60 | line));
         pic[0].write(0, 0x62);
     } else {
         pic[0].write(0, static_cast<uint8_t>(0x60 | line));

@@ -130,8 +130,8 @@ struct Machine {
     void draw_screen(bool force);
     ScreenFrame screen_frame();  // the active page as the console shows it
     void teletype(uint8_t c, int page);
-    void scroll_up(int page, int top, int left, int bottom, int right, int lines, uint8_t attr);
-    void scroll_down(int page, int top, int left, int bottom, int right, int lines, uint8_t attr);
+    void scroll_up(int page, int top, int left, int bottom, int right, int count, uint8_t attr);
+    void scroll_down(int page, int top, int left, int bottom, int right, int count, uint8_t attr);
     void set_video_mode(uint8_t mode);
 
     // Console.

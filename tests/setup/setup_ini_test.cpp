@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"four lines", "[NRV Setup INI]\r\nT\r\nc\r\np\r\n"},
         CorruptCase{"a line over 79", "[NRV Setup INI]\r\n" + std::string(80, 't') + "\r\nc\r\np\r\nd\r\n"},
         CorruptCase{"Ctrl-Z before the last line", "[NRV Setup INI]\r\nT\r\nc\r\np\r\n\x1A" "d\r\n"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& test) {
+        std::string name = test.param.what;
         for (char& c : name) {
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         }

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, SetupDoorChoice,
                                            DropFileCase{'3', "WWIV"}, DropFileCase{'4', "WC"},
                                            DropFileCase{'5', "SF"}, DropFileCase{'6', "TRIBBS"},
                                            DropFileCase{'7', "PCB"}),
-                         [](const auto& info) { return std::string(info.param.keyword); });
+                         [](const auto& test) { return std::string(test.param.keyword); });
 
 TEST_F(SetupScreensTest, SetupScreenLayoutAndTheEchoedDigit) {
     show_main_menu();

@@ -176,6 +176,6 @@ TEST_P(QuilloRemoteTest, CallerWhoHangsUpEndsTheVisit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QuilloRemoteTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Fossil") : std::string("Uart");
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return test.param ? std::string("Fossil") : std::string("Uart");
                          });

@@ -87,6 +87,6 @@ TEST(CodePage437, GlyphsBothWays) {
     EXPECT_EQ(pc::host::cp437_glyph(0x01), U'☺');
     EXPECT_EQ(pc::host::cp437_from_unicode(U'▄'), 0xDC);
     std::string out;
-    for (uint8_t b : {0xFE, 0x20, 0x41, 0x07, 0x0A}) pc::host::append_utf8_text(out, b);
+    for (uint8_t b : std::initializer_list<uint8_t>{0xFE, 0x20, 0x41, 0x07, 0x0A}) pc::host::append_utf8_text(out, b);
     EXPECT_EQ(out, "\u25A0 A\a\n");
 }

@@ -48,16 +48,16 @@ TEST_F(DosFiles, PathsReachHostNamesInAnyCase) {
 TEST_F(DosFiles, CurrentDriveAndDirectory) {
     write_file("srv/bbs/quillo.dat", "m");
     EXPECT_EQ(pc::get_drive(), 2);
-    char dir[64] = "?";
-    pc::get_directory(dir, sizeof dir);
-    EXPECT_STREQ(dir, "");
+    char current[64] = "?";
+    pc::get_directory(current, sizeof current);
+    EXPECT_STREQ(current, "");
     EXPECT_EQ(pc::change_directory("\\SRV\\BBS"), 0);
-    pc::get_directory(dir, sizeof dir);
-    EXPECT_STREQ(dir, "srv\\bbs");                          // the host's own spelling
+    pc::get_directory(current, sizeof current);
+    EXPECT_STREQ(current, "srv\\bbs");                          // the host's own spelling
     EXPECT_TRUE(pc::file_exists("QUILLO.DAT"));
     EXPECT_EQ(pc::change_directory(".."), 0);
-    pc::get_directory(dir, sizeof dir);
-    EXPECT_STREQ(dir, "srv");
+    pc::get_directory(current, sizeof current);
+    EXPECT_STREQ(current, "srv");
     EXPECT_EQ(pc::change_directory("NOWHERE"), ENOENT);
     pc::set_drive(3);                                        // no D: here: nothing changes
     EXPECT_EQ(pc::get_drive(), 2);

@@ -93,7 +93,7 @@ TEST_P(CursorMoves, EndWhereTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, CursorMoves, ::testing::ValuesIn(CURSOR_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LocalAnsiTest, SequenceSplitOverCallsCompletes) {
     put("\x1b[1");
@@ -189,7 +189,7 @@ TEST_P(Colours, SetTheCurrentColourAndTheCellsDrawnAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Colours, ::testing::ValuesIn(COLOUR_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LocalAnsiTest, LocalAnsiColourAppliesThePair) {
     local_ansi_colour(3, 9);

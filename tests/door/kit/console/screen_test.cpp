@@ -93,7 +93,7 @@ TEST_F(ScreenTest, SaveOfTheWholeScreenIs4000BytesAndRestoresIt) {
     screen_fill(1, 1, 25, 80, ' ', 0x07);
     screen_restore(1, 1, 25, 80, buffer.data());
     for (int row = 1; row <= 25; ++row) {
-        EXPECT_EQ(host::video_row(row), std::string(80, 'A' + row - 1));
+        EXPECT_EQ(host::video_row(row), std::string(80, static_cast<char>('A' + row - 1)));
         EXPECT_EQ(host::video_attribute(row, 37), 37);
     }
 }
@@ -114,7 +114,7 @@ TEST_F(ScreenTest, SaveOfARectangleIsRowAfterRow) {
 TEST_F(ScreenTest, MoveUpScrollsWithoutSmearing) {
     pattern();
     screen_move(2, 1, 23, 80, 1, 1);
-    for (int row = 1; row <= 22; ++row) EXPECT_EQ(host::video_row(row), std::string(80, 'A' + row));
+    for (int row = 1; row <= 22; ++row) EXPECT_EQ(host::video_row(row), std::string(80, static_cast<char>('A' + row)));
     EXPECT_EQ(host::video_row(23), std::string(80, 'W'));   // the source's last row stays
     EXPECT_EQ(host::video_row(24), std::string(80, 'X'));
 }
@@ -123,7 +123,7 @@ TEST_F(ScreenTest, MoveDownCopiesFromTheEnd) {
     pattern();
     screen_move(1, 1, 22, 80, 2, 1);
     EXPECT_EQ(host::video_row(1), std::string(80, 'A'));
-    for (int row = 2; row <= 23; ++row) EXPECT_EQ(host::video_row(row), std::string(80, 'A' + row - 2));
+    for (int row = 2; row <= 23; ++row) EXPECT_EQ(host::video_row(row), std::string(80, static_cast<char>('A' + row - 2)));
     EXPECT_EQ(host::video_attribute(23, 80), 80);
 }
 
@@ -273,7 +273,7 @@ TEST_F(ScreenTest, WindowSavesPaintsAndGivesBack) {
     EXPECT_EQ(host::cursor_column(), 10);
     EXPECT_FALSE(host::cursor_visible());
     EXPECT_EQ(window_close(window), nullptr);
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(host::video_row(row), std::string(80, 'A' + row - 1));
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(host::video_row(row), std::string(80, static_cast<char>('A' + row - 1)));
     EXPECT_EQ(host::video_attribute(7, 20), 20);
     EXPECT_EQ(host::cursor_row(), 12);
     EXPECT_EQ(host::cursor_column(), 34);

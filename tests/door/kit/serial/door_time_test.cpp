@@ -49,7 +49,7 @@ TEST_F(DoorTimeTest, TimerCounterRises) {
 }
 
 TEST_F(DoorTimeTest, DelayLastsItsLengthOnTheClock) {
-    for (uint16_t ms : {0, 1, 27, 28, 100, 1000, 5000}) {
+    for (uint16_t ms : std::initializer_list<uint16_t>{0, 1, 27, 28, 100, 1000, 5000}) {
         const uint64_t start = host::clock_ms();
         door_delay_ms(ms);
         const uint64_t took = host::clock_ms() - start;

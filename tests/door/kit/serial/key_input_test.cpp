@@ -93,7 +93,7 @@ TEST_P(Limits, EndTheVisitWithStatus0) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyInput, Limits, ::testing::ValuesIn(LIMIT_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(KeyInputTest, F6BelowOneMinuteEndsAtTheNextCheck) {
     door_state.time_left = 3;

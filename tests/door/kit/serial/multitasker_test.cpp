@@ -48,6 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
                       HostCase{"windows", host::Multitasker::Windows, 2},
                       HostCase{"os2_version_20_00", host::Multitasker::Os2Box20, 3},
                       HostCase{"os2_version_20_30", host::Multitasker::Os2Box30, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

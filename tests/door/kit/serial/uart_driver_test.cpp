@@ -28,7 +28,7 @@ protected:
 
     host::Config lines_config() const {
         host::Config c = host::test_config(dir);
-        for (host::LineConfig& line : c.com) line.kind = host::LineKind::Memory;
+        for (host::LineConfig& com : c.com) com.kind = host::LineKind::Memory;
         return c;
     }
     // Program start again, on another machine.
@@ -241,7 +241,7 @@ TEST_F(UartTest, XonAndXoffSteerTransmissionAndNeverReachTheRing) {
         {"\x13\x13\x13", "", 1},
     };
     // Also without a FIFO, where a byte left behind after XON or XOFF would never interrupt.
-    for (int16_t fifo : {14, 0}) {
+    for (int16_t fifo : {int16_t{14}, int16_t{0}}) {
         for (const Case& c : cases) {
             SCOPED_TRACE("fifo " + std::to_string(fifo) + ", bytes " + c.ring);
             restart(lines_config());

@@ -89,9 +89,9 @@ TEST_P(AcceptedConfigTest, ReadsTheBoardAndRunsTheReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Config, AcceptedConfigTest, ::testing::ValuesIn(accepted_configs),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
+                             for (const char* p = test.param.what; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
@@ -163,7 +163,7 @@ const RejectedConfig rejected_configs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Config, RejectedConfigTest, ::testing::ValuesIn(rejected_configs),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // A configuration that is no file is one that cannot be opened; a FIFO is not waited on.
 TEST_F(ConfigFileTest, DirectoryOrFifoAsTheConfigurationCannotBeOpened) {

@@ -173,7 +173,7 @@ TEST_P(ByteCaseTest, ConvertsTheBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcboard, ByteCaseTest, ::testing::ValuesIn(byte_cases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PcboardSysTest, ExactBlockSizesAndLowerCaseNamesAreRead) {
     write_file("bbs/pcboard.sys", board_pcboard_sys().substr(0, 130));

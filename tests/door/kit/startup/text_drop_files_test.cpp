@@ -259,8 +259,8 @@ std::string test_name(const char* what) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFiles, LineCaseTest, ::testing::ValuesIn(line_cases),
-                         [](const auto& info) {
-                             return test_name(info.param.what) + "_" + info.param.format->keyword;
+                         [](const auto& test) {
+                             return test_name(test.param.what) + "_" + test.param.format->keyword;
                          });
 
 // ---- The whole file ----
@@ -333,7 +333,7 @@ TEST_P(FormatTest, DirectoryOrFifoAtTheNameCannotBeOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFiles, FormatTest, ::testing::ValuesIn(all_formats),
-                         [](const auto& info) { return std::string(info.param->keyword); });
+                         [](const auto& test) { return std::string(test.param->keyword); });
 
 TEST_F(TextDropFileTest, SamplesHaveTheBoardsLineCounts) {
     EXPECT_EQ(sample_door_sys().size(), 52u);
