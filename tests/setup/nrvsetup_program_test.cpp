@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"version", {"--version"}, 0, "nrvsetup (Quillo) " QUILLO_VERSION "\n", ""},
         ArgumentCase{"other", {"--HELP"}, 1, "", "nrvsetup: needs a terminal on standard input and output\n"},
         ArgumentCase{"none", {}, 1, "", "nrvsetup: needs a terminal on standard input and output\n"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // The menu's colours on the terminals sysops use: an 8-colour terminal shows the bright ones bold.
 class NrvsetupOnTerminal : public NrvsetupProgram, public ::testing::WithParamInterface<const char*> {};
@@ -173,8 +173,8 @@ TEST_P(NrvsetupOnTerminal, MenuInItsColours) {
 INSTANTIATE_TEST_SUITE_P(Terminals, NrvsetupOnTerminal,
                          ::testing::Values("linux", "xterm", "xterm-256color", "screen",
                                            "tmux-256color"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& test) {
+                             std::string name = test.param;
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;

@@ -43,6 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"other_case", {"--HELP"}, 1, "\u25A0 ERROR: Unable to open file: --HELP!"},
         ArgumentCase{"close_to_it", {"--versions"}, 1, "\u25A0 ERROR: Unable to open file: --VERSIONS!"},
         ArgumentCase{"no_arguments", {}, 0, "QUILLO.CFG doesn't exist!"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

@@ -11,9 +11,9 @@ struct AdapterCase {
     uint16_t segment;
 };
 
-std::string adapter_name(const ::testing::TestParamInfo<AdapterCase>& info) {
+std::string adapter_name(const ::testing::TestParamInfo<AdapterCase>& test) {
     static const char* names[] = {"Vga", "Ega", "Cga", "Mono"};
-    return names[static_cast<int>(info.param.adapter)];
+    return names[static_cast<int>(test.param.adapter)];
 }
 
 class VideoAdapter : public MachineTest, public ::testing::WithParamInterface<AdapterCase> {
@@ -119,9 +119,9 @@ struct HostCase {
     bool desqview;
 };
 
-std::string host_name(const ::testing::TestParamInfo<HostCase>& info) {
+std::string host_name(const ::testing::TestParamInfo<HostCase>& test) {
     static const char* names[] = {"Windows", "None", "DesqView", "Os2Box20", "Os2Box30"};
-    return names[static_cast<int>(info.param.host)];
+    return names[static_cast<int>(test.param.host)];
 }
 
 class MultitaskingHost : public MachineTest, public ::testing::WithParamInterface<HostCase> {

@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleColours,
                          ::testing::Values(TerminalCase{"linux"}, TerminalCase{"xterm"},
                                            TerminalCase{"xterm-256color"}, TerminalCase{"screen"},
                                            TerminalCase{"tmux"}, TerminalCase{"tmux-256color"}),
-                         [](const auto& info) {
-                             std::string name = info.param.term;
+                         [](const auto& test) {
+                             std::string name = test.param.term;
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;
