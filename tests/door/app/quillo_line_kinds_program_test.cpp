@@ -333,7 +333,7 @@ TEST_P(QuilloLineKindTest, CallerPostsAMessageAndSeesWhatTheSysopSees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, QuilloLineKindTest, ::testing::ValuesIn(LINE_CASES),
-                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LineCase>& test) { return std::string(test.param.name); });
 
 // A sysop trying the door from a real telnet client, without a board: the client negotiates
 // what it likes, sends Enter as its own line end, and none of that reaches the door as keys.
