@@ -11,13 +11,13 @@ void Machine::int16(Regs& r) {
     case 0x00:
     case 0x10:
         while (keys.empty()) {
-            if (clock.is_virtual() && !console.screen_active()) {
+            if (clock.is_virtual() && !console.screen_active() && timed_keys.empty()) {
                 // Nothing can ever type here: a test that waits for a key it never pressed.
                 std::fputs("stand-in PC: INT 16h waits for a key, but none is queued and no "
                            "keyboard is attached\n", stderr);
                 std::abort();
             }
-            wait_host(RELEASE_SLEEP_MS, RELEASE_STEP_US);
+            wait_host(LONGEST_SLEEP_US, RELEASE_STEP_US);
             catch_up(Call::Look);
         }
         r.ax = keys.front();
@@ -27,7 +27,7 @@ void Machine::int16(Regs& r) {
     case 0x11:
         if (keys.empty()) {
             r.flags |= FLAG_ZERO;
-            after_clock_read(CLOCK_READ_STEP_US);
+            after_clock_read(CLOCK_READ_STEP_US, ClockSource::Keyboard);
         } else {
             r.ax = keys.front();
             r.flags &= static_cast<uint16_t>(~FLAG_ZERO);
@@ -58,7 +58,7 @@ void Machine::int1a(Regs& r) {
         r.dx = static_cast<uint16_t>(ticks);
         r.set_al(memory.bda_byte(BDA_MIDNIGHT));
         memory.set_bda_byte(BDA_MIDNIGHT, 0);
-        after_clock_read(CLOCK_READ_STEP_US);
+        after_clock_read(CLOCK_READ_STEP_US, ClockSource::Tick);
         break;
     }
     default:

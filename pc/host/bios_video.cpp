@@ -47,8 +47,18 @@ void Machine::note_video_write() {
     if (console.has_terminal() && console.enter_screen()) draw_screen(true);
 }
 
-void Machine::draw_screen(bool) {
-    if (console.screen_active()) console.draw(screen_frame());
+void Machine::draw_screen(bool force) {
+    if (!console.screen_active()) return;
+    ScreenFrame f = screen_frame();
+    // Drawn only when the picture changed: a waiting program costs no comparison of cells
+    // in curses and no terminal output.
+    DrawnScreen now;
+    std::memcpy(now.cells.data(), f.cells, now.cells.size());
+    now.cursor = {f.cursor_row, f.cursor_column, f.cursor_visible, f.block_cursor, f.blink, f.monochrome};
+    if (!force && !console.needs_full_redraw() && drawn && *drawn == now) return;
+    if (!drawn) drawn = std::make_unique<DrawnScreen>();
+    *drawn = now;
+    console.draw(f);
 }
 
 ScreenFrame Machine::screen_frame() {

@@ -48,7 +48,7 @@ bool Machine::console_line(std::string& line) {
     for (;;) {
         while (keys.empty()) {
             if (!console.screen_active()) return console.read_line(line);
-            wait_host(RELEASE_SLEEP_MS, RELEASE_STEP_US);
+            wait_host(LONGEST_SLEEP_US, RELEASE_STEP_US);
             catch_up(Call::Look);
         }
         uint8_t c = static_cast<uint8_t>(keys.front());

@@ -24,12 +24,13 @@ Call kind_of(uint8_t number, const Regs& r) {
     case 0x16: return (r.ah() == 0x01 || r.ah() == 0x11) ? Call::Clock
                       : r.ah() == 0x02 || r.ah() == 0x12 ? Call::Look : Call::Act;
     case 0x1A: return r.ah() == 0x00 ? Call::Clock : Call::Act;
+    case 0x15: return r.ax == 0x1000 ? Call::Release : r.ax == 0x101A || r.ax == 0x1025 ? Call::Look : Call::Act;
     case 0x21: {
         uint8_t f = r.ah();
         if (f == 0x2A || f == 0x2C) return Call::Clock;
         return (f == 0x30 || f == 0x35 || f == 0x19) ? Call::Look : Call::Act;
     }
-    case 0x2F: return r.ax == 0x1600 ? Call::Look : Call::Act;
+    case 0x2F: return r.ax == 0x1600 ? Call::Look : r.ax == 0x1680 ? Call::Release : Call::Act;
     default: return Call::Act;
     }
 }
@@ -85,7 +86,7 @@ void int86(uint8_t number, Regs& regs) {
 
 void os2_idle() {
     auto& m = machine();
-    m.catch_up(Call::Act);
+    m.catch_up(Call::Release);
     m.interrupt_flag = true;  // STI
     if (m.config.multitasker == host::Multitasker::Os2Box30) {
         m.release_time_slice();
@@ -93,7 +94,7 @@ void os2_idle() {
         // Plain HLT: the processor waits for the next interrupt, at the latest the timer's.
         uint64_t tick_us = 54925;
         uint64_t left = tick_us - m.clock.now_us() % tick_us;
-        m.wait_host(static_cast<int>(left / 1000) + 1, left);
+        m.wait_host(left, left);
     }
     m.deliver_interrupts();
 }

@@ -53,7 +53,7 @@ void Machine::int21(Regs& r) {
         r.set_dh(static_cast<uint8_t>(t.month));
         r.set_dl(static_cast<uint8_t>(t.day));
         r.set_al(static_cast<uint8_t>(t.weekday));
-        after_clock_read(CLOCK_READ_STEP_US);
+        after_clock_read(CLOCK_READ_STEP_US, ClockSource::DosDate);
         break;
     }
     case 0x2B:
@@ -80,7 +80,7 @@ void Machine::int21(Regs& r) {
         r.set_cl(static_cast<uint8_t>(t.minute));
         r.set_dh(static_cast<uint8_t>(t.second));
         r.set_dl(static_cast<uint8_t>(t.microsecond / 10000));
-        after_clock_read(CLOCK_READ_STEP_US);
+        after_clock_read(CLOCK_READ_STEP_US, ClockSource::DosTime);
         break;
     }
     case 0x2D:

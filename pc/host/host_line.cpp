@@ -16,7 +16,7 @@ int HostLine::take() {
     if (rx_.empty()) return -1;
     int c = rx_.front();
     rx_.pop_front();
-    ++generation_;
+    notify_port();
     return c;
 }
 
@@ -34,21 +34,21 @@ void HostLine::transmit(uint8_t byte) {
             telnet_->to_caller(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), tx_);
         }
     }
-    ++generation_;
+    notify_port();
 }
 
 void HostLine::set_translation(bool telnet, bool utf8) {
     telnet_ = telnet ? std::make_unique<TelnetFilter>() : nullptr;
     utf8_ = utf8 ? std::make_unique<Utf8Codec>() : nullptr;
     if (telnet_ && carrier_) telnet_->open(tx_);
-    ++generation_;
+    notify_port();
 }
 
 void HostLine::arrived(const uint8_t* bytes, std::size_t size) {
     if (size == 0) return;
-    ++generation_;
     if (!telnet_ && !utf8_) {
         rx_.insert(rx_.end(), bytes, bytes + size);
+        notify_port();
         return;
     }
     decoded_.clear();
@@ -64,12 +64,13 @@ void HostLine::arrived(const uint8_t* bytes, std::size_t size) {
         size = encoded_.size();
     }
     rx_.insert(rx_.end(), bytes, bytes + size);
+    notify_port();
 }
 
 void HostLine::set_dtr(bool on) {
     bool was = dtr_;
     dtr_ = on;
-    ++generation_;
+    notify_port();
     on_modem_outputs();
     if (was && !on) on_dtr_dropped();
 }
@@ -142,7 +143,7 @@ void FdHostLine::write_some() {
         }
         if (n > 0) {
             tx_.erase(0, static_cast<std::size_t>(n));
-            ++generation_;
+            notify_port();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -310,7 +311,7 @@ bool SerialHostLine::read_modem_status() {
         if (!dcd) tx_.clear();
     }
     device_cts_ = cts;
-    if (changed) ++generation_;
+    if (changed) notify_port();
     return changed;
 }
 

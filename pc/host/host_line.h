@@ -17,6 +17,15 @@
 
 namespace pc::host {
 
+// Who hears of a line's changes: the UART the line is plugged into.
+class LineListener {
+public:
+    virtual void line_changed() = 0;
+
+protected:
+    ~LineListener() = default;
+};
+
 class HostLine {
 public:
     virtual ~HostLine() = default;
@@ -26,15 +35,16 @@ public:
     bool dtr() const { return dtr_; }
     bool rts() const { return rts_; }
 
-    // Changes whenever anything a port could see of the line changes.
-    uint32_t generation() const { return generation_; }
+    // Told whenever anything a port could see of the line changes: bytes arrived or were
+    // taken, carrier, CTS.
+    void listen(LineListener* listener) { listener_ = listener; }
 
     std::size_t rx_available() const { return rx_.size(); }
     int peek() const { return rx_.empty() ? -1 : rx_.front(); }
     int take();
     void discard_input() {
         rx_.clear();
-        ++generation_;
+        notify_port();
     }
     // A byte from the port to the caller; dropped when the line is gone.
     void transmit(uint8_t byte);
@@ -45,14 +55,14 @@ public:
     std::size_t tx_pending() const { return tx_.size(); }
     void discard_output() {
         tx_.clear();
-        ++generation_;
+        notify_port();
     }
 
     // DTR falling hangs up lines that can be hung up.
     void set_dtr(bool on);
     void set_rts(bool on) {
         rts_ = on;
-        ++generation_;
+        notify_port();
         on_modem_outputs();
     }
     // The UART's divisor latch and line control register, whenever the program sets them.
@@ -80,7 +90,10 @@ protected:
     void lose_carrier() {
         carrier_ = false;
         tx_.clear();
-        ++generation_;
+        notify_port();
+    }
+    void notify_port() {
+        if (listener_) listener_->line_changed();
     }
 
     std::deque<uint8_t> rx_;
@@ -88,7 +101,7 @@ protected:
     bool carrier_ = true;
     bool dtr_ = false;
     bool rts_ = false;
-    uint32_t generation_ = 0;
+    LineListener* listener_ = nullptr;
 
 private:
     std::unique_ptr<TelnetFilter> telnet_;
@@ -102,21 +115,21 @@ public:
     bool cts() const override { return cts_ready_; }
     void send(const std::string& bytes) {
         arrived(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        ++generation_;
+        notify_port();
     }
     std::string take_received() {
         std::string out;
         out.swap(tx_);
-        ++generation_;
+        notify_port();
         return out;
     }
     void set_carrier(bool present) {
         carrier_ = present;
-        ++generation_;
+        notify_port();
     }
     void set_cts(bool ready) {
         cts_ready_ = ready;
-        ++generation_;
+        notify_port();
     }
     void set_hang_up_on_dtr_drop(bool on) { hang_up_on_dtr_drop_ = on; }
 

@@ -1,6 +1,7 @@
 // Power, the heartbeat of every machine call, waiting, and interrupt delivery.
 #include "pc/host/machine_core.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -125,10 +126,14 @@ void power_on(const Config& config) {
         }
     }
 
+    m.wire_interrupts();
+
     m.interrupt_flag = true;
     m.interrupt_depth = 0;
     m.keys.clear();
+    m.timed_keys.clear();
     m.video_written = false;
+    m.drawn.reset();
     m.console_capture.clear();
     m.console_lines.clear();
     m.console_partial.clear();
@@ -137,8 +142,10 @@ void power_on(const Config& config) {
     m.calls = 0;
     m.last_host_poll_us = 0;
     m.last_draw_us = 0;
-    m.last_busy_sleep_us = 0;
+    m.last_act_us = 0;
     m.busy_calls = 0;
+    m.watch_us = m.watch_time_fine_us = m.watch_time_second_us = NEVER_US;
+    m.sleeps = 0;
     m.in_catch_up = false;
     m.terminate_call = 0;
     m.clock_was_set();
@@ -210,25 +217,63 @@ void Machine::refresh_bios_clock() {
     }
 }
 
-void Machine::update_irq_lines() {
-    uint16_t levels = 0;
-    for (int i = 0; i < 4; ++i)
-        if (uart[i].irq_line()) levels |= static_cast<uint16_t>(1u << uart_irq[i]);
-    // Only the lines a UART is wired to; the others stay low.
-    for (int i = 0; i < 4; ++i) {
-        int irq = uart_irq[i];
-        if (irq != 2) pic[irq / 8].set_input(irq % 8, (levels >> irq) & 1);
-    }
-    pic[0].set_input(2, pic[1].output() || ((levels >> 2) & 1));
+void Machine::set_irq_source(int irq, int source, bool level) {
+    uint8_t bit = static_cast<uint8_t>(1u << source);
+    uint8_t was = irq_sources[irq];
+    irq_sources[irq] = level ? static_cast<uint8_t>(was | bit) : static_cast<uint8_t>(was & ~bit);
+    bool high = irq_sources[irq] != 0;
+    if (high != (was != 0)) pic[irq / 8].set_input(irq % 8, high);
 }
 
-void Machine::pump_uarts() {
-    bool changed = false;
-    for (Uart16550& u : uart) changed |= u.pump();
-    if (changed) {
-        busy_calls = 0;
-        update_irq_lines();
+namespace {
+constexpr int SLAVE_SOURCE = 4;
+void uart_irq_changed(void* board, int com, bool level) {
+    auto* m = static_cast<Machine*>(board);
+    m->set_irq_source(m->uart_irq[com], com, level);
+}
+void slave_int_changed(void* board, int, bool level) {
+    static_cast<Machine*>(board)->set_irq_source(2, SLAVE_SOURCE, level);
+}
+}  // namespace
+
+// The board's wiring: each UART's output to its interrupt line, the slave's INT to the
+// master's IR2. From here on every chip raises and lowers its own line.
+void Machine::wire_interrupts() {
+    for (uint8_t& sources : irq_sources) sources = 0;
+    pic[1].int_pin().connect(slave_int_changed, this, 0);
+    for (int i = 0; i < 4; ++i) uart[i].irq().connect(uart_irq_changed, this, i);
+}
+
+void Machine::press_timed_keys() {
+    while (!timed_keys.empty() && timed_keys.front().first <= clock.now_us()) {
+        if (keys.size() < BIOS_KEY_BUFFER) keys.push_back(timed_keys.front().second);
+        timed_keys.pop_front();
     }
+}
+
+void Machine::after_clock_read(uint64_t step, ClockSource source) {
+    uint64_t now = clock.now_us();
+    int64_t local = clock.local_us();
+    auto until_multiple = [&](int64_t unit) {
+        int64_t into = local % unit;
+        if (into < 0) into += unit;
+        return now + static_cast<uint64_t>(unit - into);
+    };
+    uint64_t at = NEVER_US;
+    switch (source) {
+    case ClockSource::Keyboard:
+    case ClockSource::LineStatus: break;  // input and the devices' events wake the machine
+    case ClockSource::Tick: at = now + static_cast<uint64_t>(tick_until_us - local); break;
+    case ClockSource::DosTime:
+        watch_time_fine_us = std::min(watch_time_fine_us, until_multiple(10'000));
+        watch_time_second_us = std::min(watch_time_second_us, until_multiple(1'000'000));
+        break;
+    case ClockSource::DosDate: at = until_multiple(US_PER_DAY); break;
+    case ClockSource::Counter:
+    case ClockSource::Retrace: at = now + COUNTER_WATCH_US; break;
+    }
+    if (at < watch_us) watch_us = at;
+    if (clock.is_virtual()) clock.advance(step);
 }
 
 void Machine::catch_up(Call kind) {
@@ -249,6 +294,7 @@ void Machine::catch_up(Call kind) {
     }
     clock.sync();
     update_bios_clock();
+    advance_devices();
     if (!in_catch_up) {
         bool due = clock.is_virtual() ? (calls & 1023) == 0
                                       : clock.now_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
@@ -258,29 +304,31 @@ void Machine::catch_up(Call kind) {
             in_catch_up = false;
         }
     }
-    pump_uarts();
-    if (kind == Call::Act) {
+    switch (kind) {
+    case Call::Act:
         busy_calls = 0;
-    } else if (kind == Call::Clock && !clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS) {
-        // The program spins on a clock: let the host sleep 1 ms at a time, waking at once for
-        // input, so the wait costs little and still lasts as long as it should.
-        uint64_t since = clock.now_us() - last_busy_sleep_us;
-        if (since < 1000) {
-            std::vector<pollfd> fds;
-            for (auto& line : lines)
-                if (line) line->add_poll_fds(fds);
-            if (console.key_fd() >= 0 && keys.size() < BIOS_KEY_BUFFER)
-                fds.push_back({console.key_fd(), POLLIN, 0});
-            timespec ts{0, static_cast<long>((1000 - since) * 1000)};
-            ppoll(fds.data(), fds.size(), &ts, nullptr);
-            clock.sync();
-            update_bios_clock();
-            service_host(false);
-            pump_uarts();
-        }
-        last_busy_sleep_us = clock.now_us();
+        last_act_us = clock.now_us();
+        watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
+        break;
+    case Call::Release:
+        busy_calls = 0;
+        break;
+    case Call::Clock:
+        if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS) busy_wait_throttle();
+        break;
+    case Call::Look:
+        break;
     }
     if (interrupt_flag) deliver_interrupts();
+}
+
+void Machine::busy_wait_throttle() {
+    // The program spins on its clocks: it cannot see anything new before one of them changes,
+    // so the host sleeps until then, waking at once for input or a device's event.
+    uint64_t until = std::min(watch_us, watch_time_fine_us);
+    if (until > clock.now_us() && until != NEVER_US) host_sleep(until);
+    else if (until == NEVER_US) host_sleep(clock.now_us() + LONGEST_SLEEP_US);
+    watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
 }
 
 bool Machine::service_host(bool draw_now) {
@@ -303,28 +351,60 @@ bool Machine::service_host(bool draw_now) {
     return input;
 }
 
-void Machine::wait_host(int timeout_ms, uint64_t step_us) {
-    busy_calls = 0;
-    if (clock.is_virtual()) {
-        clock.advance(step_us);
-        update_bios_clock();
-        service_host(true);
-        pump_uarts();
-        return;
-    }
-    if (service_host(true)) {
-        pump_uarts();
-        return;
-    }
-    std::vector<pollfd> fds;
+bool Machine::host_sleep(uint64_t deadline_us) {
+    deadline_us = std::min(deadline_us, next_device_event_us());
+    if (console.key_pending()) deadline_us = std::min(deadline_us, clock.now_us() + 10'000);
+    uint64_t now = clock.now_us();
+    if (deadline_us <= now) return false;
+    poll_fds.clear();
     for (auto& line : lines)
-        if (line) line->add_poll_fds(fds);
-    if (console.key_fd() >= 0 && keys.size() < BIOS_KEY_BUFFER) fds.push_back({console.key_fd(), POLLIN, 0});
-    ::poll(fds.data(), fds.size(), timeout_ms);
+        if (line) line->add_poll_fds(poll_fds);
+    int key_fd = console.key_fd() >= 0 && keys.size() < BIOS_KEY_BUFFER ? console.key_fd() : -1;
+    if (key_fd >= 0) poll_fds.push_back({key_fd, POLLIN, 0});
+    uint64_t wait = deadline_us - now;
+    timespec ts{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
+    ++sleeps;
+    int ready = ppoll(poll_fds.data(), poll_fds.size(), &ts, nullptr);
     clock.sync();
     update_bios_clock();
-    service_host(false);
-    pump_uarts();
+    advance_devices();
+    last_host_poll_us = clock.now_us();
+    if (ready <= 0) return false;
+    bool keys_ready = key_fd >= 0 && poll_fds.back().revents != 0;
+    bool input = false;
+    for (auto& line : lines)
+        if (line && line->service()) input = true;
+    if (keys_ready && console.read_keys(keys, BIOS_KEY_BUFFER)) input = true;
+    if (input) busy_calls = 0;
+    return true;
+}
+
+void Machine::wait_host(uint64_t longest_us, uint64_t step_us) {
+    busy_calls = 0;
+    if (clock.is_virtual()) {
+        uint64_t now = clock.now_us(), next = next_device_event_us();
+        if (next > now && next - now < step_us) step_us = next - now;
+        clock.advance(step_us ? step_us : 1);
+        update_bios_clock();
+        advance_devices();
+        service_host(true);
+        return;
+    }
+    if (service_host(true)) return;
+    host_sleep(clock.now_us() + longest_us);
+}
+
+void Machine::release_time_slice() {
+    // Until the program could next see something change: input, a device's event, or a
+    // clock it read since its last sleep, the DOS time by the second once it has been waiting
+    // for a while with nothing done.
+    uint64_t now = clock.now_us();
+    bool waiting_long = now - last_act_us >= IDLE_WATCH_US;
+    uint64_t until = std::min(watch_us, waiting_long ? watch_time_second_us : watch_time_fine_us);
+    watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
+    uint64_t longest = until == NEVER_US || until <= now ? LONGEST_SLEEP_US : until - now;
+    if (until != NEVER_US && until <= now) longest = 0;
+    wait_host(std::min(longest, LONGEST_SLEEP_US), RELEASE_STEP_US);
 }
 
 // ---- Interrupts ----
@@ -340,7 +420,6 @@ void Machine::deliver_interrupts() {
         } else {
             vector = pic[0].vector_base() + line;
         }
-        update_irq_lines();
         bool saved = interrupt_flag;
         interrupt_flag = false;  // INTA, then the CPU clears IF as for any interrupt
         ++interrupt_depth;
@@ -393,7 +472,6 @@ void Machine::hardware_default(int vector) {
     } else {
         pic[0].write(0, static_cast<uint8_t>(0x60 | line));
     }
-    update_irq_lines();
 }
 
 void Machine::builtin_service(int number, Regs* regs) {

@@ -75,6 +75,8 @@ bool cursor_visible();
 // Keyboard: a BIOS key code (scan code << 8 | character), as INT 16h function 00h returns it.
 void press_key(uint16_t bios_code);
 void type_text(std::string_view text);   // printable ASCII, Enter for '\r' or '\n', Backspace for '\b'
+// The same key, pressed when the machine clock reaches machine_ms (a key during a wait).
+void press_key_at_ms(uint64_t machine_ms, uint16_t bios_code);
 std::size_t keys_queued();
 
 // What the program wrote to its console (standard output) while headless, and its input.

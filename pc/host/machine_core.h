@@ -2,10 +2,16 @@
 // clock moves on (real clock), waiting host input is pulled without blocking, device lines are
 // raised, and an interrupt the 8259s let through runs its handler right there.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <tuple>
+#include <vector>
+
+#include <poll.h>
 
 #include "pc/cpu.h"
 #include "pc/host/dos_paths.h"
@@ -21,25 +27,47 @@
 namespace pc::host {
 
 // How far the virtual clock moves. A release of the time slice stands for one sleep of the
-// real machine; a read of a clock source for the time a busy-wait pass takes.
+// real machine (cut short when a device's next event comes sooner); a read of a clock source
+// for the time a busy-wait pass takes.
 inline constexpr uint64_t RELEASE_STEP_US = 10000;
 inline constexpr uint64_t CLOCK_READ_STEP_US = 100;
 inline constexpr uint64_t RETRACE_READ_STEP_US = 10;
-// Real clock: how long a release sleeps at most (input wakes it at once), how often host
-// input is looked for between releases, and after how many clock reads
-// and nothing else (a busy-wait) the machine starts sleeping 1 ms at a time between them.
-inline constexpr int RELEASE_SLEEP_MS = 10;
+inline constexpr uint64_t LINE_STATUS_READ_STEP_US = 10;  // a UART's line or modem status
+// Real clock. A release sleeps until input, a device's next event or the next change the
+// program could see of a clock it read, and at most this long (so that a program watching
+// something outside the machine, a file, still looks now and then).
+inline constexpr uint64_t LONGEST_SLEEP_US = 1'000'000;
+// A waiting program (only releases and reads since its last real work) that let this long go by
+// is taken to watch the DOS time by the second: that is all its waits then need.
+inline constexpr uint64_t IDLE_WATCH_US = 1'000'000;
+// How often host input is looked for while the program runs without waiting.
 inline constexpr uint64_t HOST_POLL_INTERVAL_US = 1000;
 inline constexpr uint64_t DRAW_INTERVAL_US = 10000;
-inline constexpr int BUSY_WAIT_CALLS = 1000;
+// After how many clock reads with nothing else done (a busy-wait) the machine sleeps until the
+// read value could next differ; counter 0 differs at every read, so it is slept on in steps
+// short enough for a delay's end and each wrap of the counter to be seen in time.
+inline constexpr int BUSY_WAIT_CALLS = 64;
+inline constexpr uint64_t COUNTER_WATCH_US = 1000;
+inline constexpr uint64_t NEVER_US = ~0ULL;
 inline constexpr std::size_t BIOS_KEY_BUFFER = 15;
+
+// The clock sources a program reads, for what it could next see change.
+enum class ClockSource { Keyboard, LineStatus, Tick, DosTime, DosDate, Counter, Retrace };
 
 // What a machine call does, for the busy-wait detection: a long run of clock reads with
 // nothing done in between is a program waiting for time to pass.
 enum class Call {
     Look,    // reads state (status ports, peeks): neither a wait nor work
     Clock,   // reads a clock source or the keyboard status: what a waiting loop does
+    Release, // gives the time slice back
     Act,     // changes something, or is plain work
+};
+
+// What the sysop's terminal was last given to show.
+struct DrawnScreen {
+    std::array<uint8_t, 4000> cells{};
+    std::tuple<int, int, bool, bool, bool, bool> cursor{};
+    bool operator==(const DrawnScreen&) const = default;
 };
 
 struct FossilPort {
@@ -67,8 +95,11 @@ struct Machine {
     int interrupt_depth = 0;
 
     std::deque<uint16_t> keys;
+    std::deque<std::pair<uint64_t, uint16_t>> timed_keys;  // tests: (machine us, key), in order
+    void press_timed_keys();
     SysopConsole console;
     bool video_written = false;   // the program has written video memory: console is the screen
+    std::unique_ptr<DrawnScreen> drawn;
     std::string console_capture;
     std::deque<std::string> console_lines;  // console_input(), split into lines
     std::string console_partial;
@@ -76,12 +107,22 @@ struct Machine {
 
     DosDrives drives;
 
+    // Interrupt request lines on the board: which sources (UART n is bit n, the slave
+    // controller bit 4) hold each of the 16 high.
+    uint8_t irq_sources[16] = {};
+    void set_irq_source(int irq, int source, bool level);
+
     // Heartbeat bookkeeping.
     uint64_t calls = 0;
     uint64_t last_host_poll_us = 0;
     uint64_t last_draw_us = 0;
-    uint64_t last_busy_sleep_us = 0;
+    uint64_t last_act_us = 0;      // the program's last real work
     int busy_calls = 0;
+    // The earliest machine time at which a clock value the program read since the machine
+    // last slept would read differently; DOS time separately, by the hundredth and the second.
+    uint64_t watch_us = NEVER_US, watch_time_fine_us = NEVER_US, watch_time_second_us = NEVER_US;
+    std::vector<pollfd> poll_fds;  // kept from one sleep to the next
+    uint64_t sleeps = 0;           // host sleeps, for the wake-up figures
     uint32_t shown_ticks = 0xFFFFFFFF;
     int64_t shown_day = 0;
     int64_t tick_from_us = 0, tick_until_us = 0;  // local time for which shown_ticks holds
@@ -93,15 +134,32 @@ struct Machine {
     void after_call() {
         if (interrupt_flag && pic[0].output()) deliver_interrupts();
     }
-    void after_clock_read(uint64_t step) {
-        if (clock.is_virtual()) clock.advance(step);
-    }
+    // A clock source was read: the virtual clock moves on by step, and the machine notes when
+    // the value read could next differ.
+    void after_clock_read(uint64_t step, ClockSource source);
     // Host input and output, without blocking; drawing when due. Returns true when input came.
     bool service_host(bool draw_now);
-    // Sleeps until host input arrives or timeout_ms pass (real clock); the virtual clock
-    // instead moves on by step_us. Used by releases and waits.
-    void wait_host(int timeout_ms, uint64_t step_us);
-    void release_time_slice() { wait_host(RELEASE_SLEEP_MS, RELEASE_STEP_US); }
+    // Waits for the host: the real clock sleeps until input arrives, a device's next event
+    // or longest_us pass; the virtual clock moves on by step_us (or less, to a device's next
+    // event). Used by releases and the services' own waits.
+    void wait_host(uint64_t longest_us, uint64_t step_us);
+    void release_time_slice();
+    // Real clock: sleeps until host input or the machine time deadline_us (sooner for a
+    // device's event). Returns true when a descriptor woke it.
+    bool host_sleep(uint64_t deadline_us);
+    // The clock moved: the devices catch up with it.
+    void advance_devices() {
+        uint64_t now = clock.now_us();
+        for (Uart16550& u : uart) u.advance_to(now);
+        if (!timed_keys.empty()) [[unlikely]] press_timed_keys();
+    }
+    uint64_t next_device_event_us() const {
+        uint64_t next = timed_keys.empty() ? NEVER_US : timed_keys.front().first;
+        for (const Uart16550& u : uart)
+            if (u.next_event_us() < next) next = u.next_event_us();
+        return next;
+    }
+    void busy_wait_throttle();
     void update_bios_clock() {
         int64_t local = clock.local_us();
         if (local < tick_from_us || local >= tick_until_us) refresh_bios_clock();
@@ -115,8 +173,7 @@ struct Machine {
         invalidate_bios_clock();
         shown_day = clock.day_number();
     }
-    void update_irq_lines();
-    void pump_uarts();
+    void wire_interrupts();
     void deliver_interrupts();
     void run_vector(uint8_t vector, Regs* regs);
     void builtin_service(int number, Regs* regs);

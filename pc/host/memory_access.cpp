@@ -20,7 +20,7 @@ uint8_t peekb(uint16_t segment, uint16_t offset) {
     uint32_t at = MemoryImage::linear(segment, offset);
     m.catch_up(is_tick_area(at) ? Call::Clock : Call::Look);
     uint8_t v = m.memory.byte(at);
-    if (is_tick_area(at)) m.after_clock_read(host::CLOCK_READ_STEP_US);
+    if (is_tick_area(at)) m.after_clock_read(host::CLOCK_READ_STEP_US, host::ClockSource::Tick);
     return v;
 }
 
@@ -29,7 +29,7 @@ uint16_t peekw(uint16_t segment, uint16_t offset) {
     uint32_t at = MemoryImage::linear(segment, offset);
     m.catch_up(is_tick_area(at) || is_tick_area(at + 1) ? Call::Clock : Call::Look);
     uint16_t v = m.memory.word(at);
-    if (is_tick_area(at) || is_tick_area(at + 1)) m.after_clock_read(host::CLOCK_READ_STEP_US);
+    if (is_tick_area(at) || is_tick_area(at + 1)) m.after_clock_read(host::CLOCK_READ_STEP_US, host::ClockSource::Tick);
     return v;
 }
 

@@ -7,9 +7,12 @@ int lowest_bit(uint8_t bits) { return bits ? __builtin_ctz(bits) : -1; }
 }  // namespace
 
 void Pic8259::reset(uint8_t vector_base) {
+    IrqLine wire = int_pin_;  // the board's wiring outlives a reset
     *this = Pic8259{};
+    int_pin_ = wire;
     vector_base_ = vector_base;
     imr_ = 0xFF;
+    update_output();
 }
 
 void Pic8259::set_input(int line, bool level) {
@@ -22,6 +25,7 @@ void Pic8259::set_input(int line, bool level) {
         levels_ &= static_cast<uint8_t>(~bit);
         irr_ &= static_cast<uint8_t>(~bit);
     }
+    update_output();
 }
 
 int Pic8259::pending_line() const {
@@ -38,6 +42,7 @@ int Pic8259::acknowledge() {
     uint8_t bit = static_cast<uint8_t>(1u << line);
     if (!level_triggered_) irr_ &= static_cast<uint8_t>(~bit);
     if (!auto_eoi_) isr_ |= bit;
+    update_output();
     return line;
 }
 
@@ -46,6 +51,7 @@ void Pic8259::end_of_interrupt(int line) {
 }
 
 uint8_t Pic8259::read(int a0) {
+    // A poll command acknowledges like INTA (and so updates the output there).
     if (a0) return imr_;
     if (poll_) {
         poll_ = false;
@@ -58,6 +64,11 @@ uint8_t Pic8259::read(int a0) {
 }
 
 void Pic8259::write(int a0, uint8_t value) {
+    write_register(a0, value);
+    update_output();
+}
+
+void Pic8259::write_register(int a0, uint8_t value) {
     if (!a0) {
         if (value & 0x10) {  // ICW1
             uint8_t base = vector_base_, levels = levels_;

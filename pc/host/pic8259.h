@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/host/irq_line.h"
+
 namespace pc::host {
 
 class Pic8259 {
@@ -15,6 +17,9 @@ public:
 
     // The INT output: an unmasked request of higher priority than everything in service.
     bool output() const { return pending_line() >= 0; }
+    // The INT pin's wire: every change of the controller's state that may move the output
+    // passes it on (the slave's reaches the master's IR2).
+    IrqLine& int_pin() { return int_pin_; }
     // INTA: the line being served moves from request to in-service. Returns the line.
     int acknowledge();
 
@@ -29,6 +34,8 @@ public:
 
 private:
     void end_of_interrupt(int line);
+    void write_register(int a0, uint8_t value);
+    void update_output() { int_pin_.set(output()); }
 
     uint8_t irr_ = 0, isr_ = 0, imr_ = 0xFF;
     uint8_t levels_ = 0;     // input levels, for edge detection
@@ -40,6 +47,7 @@ private:
     bool expect_icw4_ = false;
     bool single_ = false;
     bool auto_eoi_ = false;
+    IrqLine int_pin_;
 };
 
 }  // namespace pc::host

@@ -18,9 +18,9 @@ uint8_t Machine::port_in(uint16_t port) {
     int com = uart_at(port, &offset);
     if (com >= 0) {
         uint8_t v = uart[com].read(offset);
-        // A read that frees FIFO room lets the next waiting byte in at once.
-        if (offset == UART_RBR) uart[com].pump();
-        update_irq_lines();
+        // Polling the line's status is waiting for the line: its time goes on meanwhile.
+        if (offset == UART_LSR || offset == UART_MSR)
+            after_clock_read(LINE_STATUS_READ_STEP_US, ClockSource::LineStatus);
         return v;
     }
     bool mono = config.adapter == Adapter::Mono;
@@ -31,21 +31,21 @@ uint8_t Machine::port_in(uint16_t port) {
         // A latched count was a clock read at the latch; an unlatched pair is one here.
         bool was_latched = pit.latched();
         uint8_t v = pit.read(port, clock.pit_clocks());
-        if (port == 0x40 && !was_latched) after_clock_read(CLOCK_READ_STEP_US);
+        if (port == 0x40 && !was_latched) after_clock_read(CLOCK_READ_STEP_US, ClockSource::Counter);
         return v;
     }
     case 0x3DA:
         if (mono) return 0xFF;
         {
             uint8_t v = crt_status();
-            after_clock_read(RETRACE_READ_STEP_US);
+            after_clock_read(RETRACE_READ_STEP_US, ClockSource::Retrace);
             return v;
         }
     case 0x3BA:
         if (!mono) return 0xFF;
         {
             uint8_t v = crt_status() & 0x01;
-            after_clock_read(RETRACE_READ_STEP_US);
+            after_clock_read(RETRACE_READ_STEP_US, ClockSource::Retrace);
             return v;
         }
     default: return 0xFF;
@@ -57,26 +57,22 @@ void Machine::port_out(uint16_t port, uint8_t value) {
     int com = uart_at(port, &offset);
     if (com >= 0) {
         uart[com].write(offset, value);
-        uart[com].pump();
-        update_irq_lines();
         return;
     }
     bool mono = config.adapter == Adapter::Mono;
     switch (port) {
     case 0x20: case 0x21:
         pic[0].write(port & 1, value);
-        update_irq_lines();
         break;
     case 0xA0: case 0xA1:
         pic[1].write(port & 1, value);
-        update_irq_lines();
         break;
     case 0x40: case 0x41: case 0x42:
         pit.write(port, value, clock.pit_clocks());
         break;
     case 0x43:
         pit.write(port, value, clock.pit_clocks());
-        if ((value & 0xF0) == 0x00) after_clock_read(CLOCK_READ_STEP_US);  // counter 0 latch
+        if ((value & 0xF0) == 0x00) after_clock_read(CLOCK_READ_STEP_US, ClockSource::Counter);  // counter 0 latch
         break;
     case 0x3D8:
         if (config.adapter == Adapter::Cga) crt_mode_control = value;

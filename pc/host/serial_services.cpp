@@ -44,10 +44,9 @@ void Machine::int14_bios(Regs& r) {
         break;
     case FOSSIL_TRANSMIT: {
         u.write(UART_MCR, static_cast<uint8_t>(u.peek(UART_MCR) | UART_MCR_DTR | UART_MCR_RTS));
-        u.pump();
         uint64_t until = clock.now_us() + 1'000'000;
         while (!(u.peek(UART_MSR) & UART_MSR_CTS) && clock.now_us() < until) {
-            wait_host(1, 1000);
+            wait_host(until - clock.now_us(), 1000);
             catch_up(Call::Look);
         }
         if (!(u.peek(UART_MSR) & UART_MSR_CTS)) {
@@ -60,12 +59,10 @@ void Machine::int14_bios(Regs& r) {
     }
     case FOSSIL_RECEIVE: {
         u.write(UART_MCR, static_cast<uint8_t>(u.peek(UART_MCR) | UART_MCR_DTR | UART_MCR_RTS));
-        u.pump();
         uint64_t until = clock.now_us() + 1'000'000;
         while (!(u.peek(UART_LSR) & UART_LSR_DR) && clock.now_us() < until) {
-            wait_host(1, 1000);
+            wait_host(until - clock.now_us(), 1000);
             catch_up(Call::Look);
-            u.pump();
         }
         if (!(u.peek(UART_LSR) & UART_LSR_DR)) {
             r.set_ah(FOSSIL_AH_TIMEOUT);
@@ -81,7 +78,6 @@ void Machine::int14_bios(Regs& r) {
     default:
         break;
     }
-    update_irq_lines();
 }
 
 void Machine::int14_fossil(Regs& r) {
@@ -123,7 +119,7 @@ void Machine::int14_fossil(Regs& r) {
     case FOSSIL_TRANSMIT: {
         uint64_t until = clock.now_us() + FOSSIL_WAIT_US;
         while (line && line->carrier() && (!line->cts() || fp.tx_paused) && clock.now_us() < until) {
-            wait_host(1, 1000);
+            wait_host(until - clock.now_us(), 1000);
             catch_up(Call::Look);
             filter_input();
         }
@@ -135,7 +131,7 @@ void Machine::int14_fossil(Regs& r) {
         uint64_t until = clock.now_us() + FOSSIL_WAIT_US;
         filter_input();
         while (line && line->carrier() && !line->rx_available() && clock.now_us() < until) {
-            wait_host(1, 1000);
+            wait_host(until - clock.now_us(), 1000);
             catch_up(Call::Look);
             filter_input();
         }

@@ -361,10 +361,13 @@ void SysopConsole::draw(const ScreenFrame& frame) {
 bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
     if (!screen_) return false;
     pollfd p{tty_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    int ready = ::poll(&p, 1, 0);
+    if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         lose_terminal();
         return false;
     }
+    // Curses is asked only when there is something to read: each ask costs signal calls.
+    if (ready <= 0 && !keys_buffered_ && !key_decoder_.pending()) return false;
     set_term(static_cast<SCREEN*>(screen_));
     std::size_t before = queue.size();
     while (queue.size() < limit) {
@@ -382,6 +385,7 @@ bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
             key_decoder_.put_char(static_cast<char32_t>(wc), monotonic_us(), queue);
         }
     }
+    keys_buffered_ = queue.size() >= limit;
     // Only once all that waited is read: what arrived in time belongs to the sequence even
     // when the program came late to read it.
     key_decoder_.settle(monotonic_us(), queue);

@@ -58,6 +58,8 @@ public:
     // Returns true when a key was added. A lone ESC is held back until it is clear that no
     // sequence follows it, so it is worth calling again shortly even when nothing arrives.
     bool read_keys(std::deque<uint16_t>& queue, std::size_t limit);
+    // A lone ESC is held back: read_keys is worth calling again shortly.
+    bool key_pending() const { return key_decoder_.pending(); }
     int key_fd() const { return screen_ ? tty_fd_ : -1; }
 
     // Around a child program: the terminal is the child's meanwhile. It gets the terminal in
@@ -95,6 +97,7 @@ private:
     int shown_cursor_row_ = -1, shown_cursor_column_ = -1, shown_cursor_mode_ = -1;
     std::string pending_line_;  // read_line's buffered input
     TerminalKeyDecoder key_decoder_;  // sequences the terminal's description did not name
+    bool keys_buffered_ = false;  // the last read stopped at the limit: curses may hold more
 };
 
 }  // namespace pc::host

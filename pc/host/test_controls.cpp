@@ -1,5 +1,7 @@
 // What tests look at and drive: video memory, the cursor, the keyboard, the console, the
 // in-memory lines, the clock and the devices' registers.
+#include <algorithm>
+
 #include "pc/host/bios_keys.h"
 #include "pc/host/machine_core.h"
 
@@ -47,6 +49,15 @@ void type_text(std::string_view text) {
         else code = bios_code_for_char(static_cast<uint8_t>(c));
         if (code) press_key(code);
     }
+}
+
+void press_key_at_ms(uint64_t machine_ms, uint16_t bios_code) {
+    Machine& m = machine();
+    uint64_t at = machine_ms * 1000;
+    auto later = std::find_if(m.timed_keys.begin(), m.timed_keys.end(),
+                              [&](const auto& k) { return k.first > at; });
+    m.timed_keys.insert(later, {at, bios_code});
+    m.advance_devices();
 }
 
 std::size_t keys_queued() { return machine().keys.size(); }
@@ -106,6 +117,7 @@ void advance_clock_ms(uint64_t ms) {
     Machine& m = machine();
     m.clock.advance(ms * 1000);
     m.update_bios_clock();
+    m.advance_devices();
 }
 
 uint8_t pic_mask(int controller) { return machine().pic[controller & 1].mask(); }

@@ -4,12 +4,74 @@ namespace pc::host {
 
 void Uart16550::reset() {
     HostLine* line = line_;
+    IrqLine wire = irq_;
     *this = Uart16550{};
     line_ = line;
+    irq_ = wire;
     update_modem_status();
     msr_ &= UART_MSR_LINES;  // no deltas at power-on
     if (line_) line_->set_line_control(divisor(), lcr_);
+    update_iir();
 }
+
+void Uart16550::attach(HostLine* line) {
+    if (line_) line_->listen(nullptr);
+    line_ = line;
+    if (line_) line_->listen(this);
+}
+
+uint64_t Uart16550::character_time_ns() const {
+    // In half bits, for the one and a half stop bits of five-bit characters.
+    int data = 5 + (lcr_ & UART_LCR_WLEN8);
+    int half_bits = 2 * (1 + data + ((lcr_ & UART_LCR_PARITY) ? 1 : 0));
+    half_bits += (lcr_ & UART_LCR_STOP) ? (data == 5 ? 3 : 4) : 2;
+    uint64_t d = divisor() ? divisor() : 1;  // 0 has no rate of its own: take the fastest
+    return static_cast<uint64_t>(half_bits) * d * 1'000'000'000ULL / (2 * UART_BAUD_BASE);
+}
+
+bool Uart16550::can_receive() const {
+    return line_ && !(mcr_ & UART_MCR_LOOP) && (mcr_ & UART_MCR_RTS) && rx_count_ < rx_capacity() &&
+           line_->rx_available() > 0;
+}
+
+void Uart16550::line_changed() {
+    if (in_timers_) return;  // the chip's own take: run_timers plans what follows
+    update_modem_status();
+    run_timers();
+}
+
+void Uart16550::run_timers() {
+    in_timers_ = true;
+    uint64_t character = character_time_ns();
+    // A byte that finds the receiver idle is there at once (the host carried it already, or
+    // it waited in the shift register for room); each further one a character time later.
+    bool ready = can_receive();
+    if (ready && !rx_ready_) rx_ready_ns_ = now_ns_;
+    rx_ready_ = ready;
+    while (rx_ready_) {
+        uint64_t at = rx_free_ns_ > rx_ready_ns_ ? rx_free_ns_ : rx_ready_ns_;
+        if (at > now_ns_) break;
+        receive(static_cast<uint8_t>(line_->take()));
+        rx_activity_ns_ = at;
+        rx_free_ns_ = at + character;
+        rx_ready_ = can_receive();
+        rx_ready_ns_ = at;
+    }
+    // The character time-out: bytes in the FIFO and nothing came or was read for four
+    // character times.
+    bool fifo_waiting = (fcr_ & UART_FCR_FE) && rx_count_ > 0 && !timeout_ipending_;
+    if (fifo_waiting && now_ns_ >= rx_activity_ns_ + 4 * character) {
+        timeout_ipending_ = true;
+        fifo_waiting = false;
+    }
+    uint64_t next = NEVER;
+    if (rx_ready_) next = rx_free_ns_ > rx_ready_ns_ ? rx_free_ns_ : rx_ready_ns_;
+    if (fifo_waiting && rx_activity_ns_ + 4 * character < next) next = rx_activity_ns_ + 4 * character;
+    next_event_ns_ = next;
+    in_timers_ = false;
+    update_iir();
+}
+
 
 int Uart16550::trigger_level() const {
     static constexpr int levels[4] = {1, 4, 8, 14};
@@ -32,6 +94,7 @@ void Uart16550::update_iir() {
     else if ((ier_ & UART_IER_MSI) && (msr_ & UART_MSR_ANY_DELTA))
         id = UART_IIR_MSI;
     iir_ = static_cast<uint8_t>(id | ((fcr_ & UART_FCR_FE) ? UART_IIR_FIFO : 0));
+    irq_.set(irq_line());
 }
 
 void Uart16550::receive(uint8_t byte) {
@@ -45,7 +108,7 @@ void Uart16550::receive(uint8_t byte) {
         ++rx_count_;
     }
     lsr_ |= UART_LSR_DR;
-    idle_pumps_ = 0;
+    rx_activity_ns_ = now_ns_;
     timeout_ipending_ = false;
 }
 
@@ -55,7 +118,7 @@ uint8_t Uart16550::take_rx() {
     rx_head_ = (rx_head_ + 1) % 16;
     --rx_count_;
     if (rx_count_ == 0) lsr_ &= static_cast<uint8_t>(~UART_LSR_DR);
-    idle_pumps_ = 0;
+    rx_activity_ns_ = now_ns_;
     timeout_ipending_ = false;
     return byte;
 }
@@ -84,31 +147,6 @@ void Uart16550::update_modem_status() {
     msr_ = static_cast<uint8_t>(now | deltas);
 }
 
-bool Uart16550::pump() {
-    // Nothing to do unless the line changed or the FIFO's time-out is still counting.
-    bool timing_out = rx_count_ > 0 && (fcr_ & UART_FCR_FE) && !timeout_ipending_;
-    uint32_t generation = line_ ? line_->generation() : 0;
-    if (generation == seen_generation_ && !timing_out) return false;
-    seen_generation_ = generation;
-    uint8_t old_msr = msr_;
-    bool moved = false;
-    update_modem_status();
-    if (line_ && !(mcr_ & UART_MCR_LOOP) && (mcr_ & UART_MCR_RTS)) {
-        while (rx_count_ < rx_capacity() && line_->rx_available()) {
-            receive(static_cast<uint8_t>(line_->take()));
-            moved = true;
-        }
-    }
-    if (!moved && rx_count_ > 0 && (fcr_ & UART_FCR_FE) && !timeout_ipending_) {
-        // The character time-out: the FIFO holds bytes and nothing has come or gone for a
-        // while (here: since the machine last looked).
-        if (++idle_pumps_ >= 2) timeout_ipending_ = true;
-    }
-    update_iir();
-    if (moved && line_) seen_generation_ = line_->generation();
-    return moved || old_msr != msr_;
-}
-
 uint8_t Uart16550::peek(int offset) const {
     switch (offset & 7) {
     case UART_RBR:
@@ -126,12 +164,12 @@ uint8_t Uart16550::peek(int offset) const {
 
 uint8_t Uart16550::read(int offset) {
     uint8_t value = peek(offset);
-    if ((offset & 7) == UART_RBR) seen_generation_ = ~0u;
     switch (offset & 7) {
     case UART_RBR:
+        // Reading frees FIFO room: a byte whose time has come moves in at once.
         if (!(lcr_ & UART_LCR_DLAB)) {
             value = take_rx();
-            update_iir();
+            run_timers();
         }
         break;
     case UART_IIR:
@@ -155,7 +193,6 @@ uint8_t Uart16550::read(int offset) {
 }
 
 void Uart16550::write(int offset, uint8_t value) {
-    seen_generation_ = ~0u;
     switch (offset & 7) {
     case UART_THR:
         if (lcr_ & UART_LCR_DLAB) {
@@ -216,7 +253,7 @@ void Uart16550::write(int offset, uint8_t value) {
         scr_ = value;
         break;
     }
-    update_iir();
+    run_timers();  // RTS, the FIFO or the rate may change what the receiver takes and when
 }
 
 }  // namespace pc::host

@@ -4,27 +4,38 @@
 #include <cstdint>
 
 #include "pc/host/host_line.h"
+#include "pc/host/irq_line.h"
 #include "pc/uart16550_regs.h"
 
 namespace pc::host {
 
-class Uart16550 {
+// Time comes from the board: advance_to() at every machine call moves the chip's clock on, so
+// that received bytes arrive at the pace the divisor and line control set and the FIFO's
+// character time-out comes four character times after the last byte, whatever the program does.
+class Uart16550 : private LineListener {
 public:
     void reset();
-    void attach(HostLine* line) {
-        line_ = line;
-        seen_generation_ = ~0u;
-    }
+    void attach(HostLine* line);
     HostLine* line() const { return line_; }
+    // The chip's INTR output after OUT2 (and before loopback cuts it off): the board's wire.
+    IrqLine& irq() { return irq_; }
 
     uint8_t read(int offset);           // as the CPU reads it, side effects included
     uint8_t peek(int offset) const;     // the same value, without side effects
     void write(int offset, uint8_t value);
 
-    // Exchanges with the line: modem status, and received bytes while the FIFO has room and
-    // RTS is raised (the line holds bytes back until the port asks for them, as a modem with
-    // RTS/CTS flow control does). Returns true when a byte was consumed or status changed.
-    bool pump();
+    // The machine clock moved on to now_us: bytes whose time has come are received (while the
+    // FIFO has room and RTS is raised: the line holds them back until then, as a modem with
+    // RTS/CTS flow control does), and the character time-out falls due.
+    void advance_to(uint64_t now_us) {
+        now_ns_ = now_us * 1000;
+        if (now_ns_ >= next_event_ns_) run_timers();
+    }
+    // When the chip next changes by itself, in machine microseconds (UINT64_MAX: not before
+    // something else happens).
+    uint64_t next_event_us() const {
+        return next_event_ns_ == NEVER ? NEVER : (next_event_ns_ + 999) / 1000;
+    }
 
     // The INTR pin, and what reaches the interrupt controller through OUT2.
     bool interrupt_pending() const { return (iir_ & UART_IIR_NO_INT) == 0; }
@@ -35,16 +46,24 @@ public:
     uint16_t divisor() const { return static_cast<uint16_t>(dll_ | (dlm_ << 8)); }
     uint8_t line_control() const { return lcr_; }
     uint8_t fifo_control() const { return fcr_; }
+    // One character on the line at the divisor and framing set: start, data, parity, stop.
+    uint64_t character_time_ns() const;
+
+    static constexpr uint64_t NEVER = ~0ULL;
 
 private:
-    void update_iir();
+    void line_changed() override;
+    void update_iir();          // derives the interrupt by priority, then the output line
     void receive(uint8_t byte);
     uint8_t take_rx();
     void update_modem_status();
+    void run_timers();          // receive what is due, raise the time-out, plan the next event
+    bool can_receive() const;
     int trigger_level() const;
     int rx_capacity() const { return (fcr_ & UART_FCR_FE) ? 16 : 1; }
 
     HostLine* line_ = nullptr;
+    IrqLine irq_;
     uint8_t rx_fifo_[16] = {};
     int rx_head_ = 0, rx_count_ = 0;
     uint8_t dll_ = 0x0C, dlm_ = 0;  // 9600 bit/s after the BIOS set it up
@@ -52,8 +71,15 @@ private:
     uint8_t lsr_ = UART_LSR_THRE | UART_LSR_TEMT, msr_ = 0, scr_ = 0;
     bool thr_ipending_ = false;
     bool timeout_ipending_ = false;
-    int idle_pumps_ = 0;   // pumps without reception or read, for the FIFO character time-out
-    uint32_t seen_generation_ = ~0u;  // the line as the last pump saw it
+
+    // Receive timing, in machine nanoseconds.
+    uint64_t now_ns_ = 0;
+    uint64_t next_event_ns_ = NEVER;
+    uint64_t rx_free_ns_ = 0;      // the receiver can finish its next byte from here on
+    uint64_t rx_ready_ns_ = 0;     // since when the line's first byte could be taken
+    bool rx_ready_ = false;        // the line has a byte and the receiver could take it
+    uint64_t rx_activity_ns_ = 0;  // last byte into the FIFO or last read of it
+    bool in_timers_ = false;
 };
 
 }  // namespace pc::host

@@ -55,10 +55,12 @@ TEST_F(VirtualClock, BusyWaitsOnEachSourceTerminate) {
 
 TEST_F(VirtualClock, WaitingMovesItAndNothingElseDoes) {
     uint64_t start = pc::host::clock_ms();
-    for (int i = 0; i < 1000; ++i) pc::inp(0x3FD);   // plain status reads: no time passes
+    for (int i = 0; i < 1000; ++i) pc::inp(0x21);    // plain register reads: no time passes
     EXPECT_EQ(pc::host::clock_ms(), start);
     for (int i = 0; i < 1000; ++i) EXPECT_TRUE(call(0x16, 0x0100).zero());
     EXPECT_EQ(pc::host::clock_ms(), start + 100);    // 100 us per look at an empty keyboard
     for (int i = 0; i < 100; ++i) call(0x2F, 0x1680);
     EXPECT_EQ(pc::host::clock_ms(), start + 1100);   // 10 ms per release of the time slice
+    for (int i = 0; i < 1000; ++i) pc::inp(0x3FD);   // a UART's line status: waiting on the line
+    EXPECT_EQ(pc::host::clock_ms(), start + 1110);   // 10 us each
 }

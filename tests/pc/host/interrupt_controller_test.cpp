@@ -88,6 +88,7 @@ protected:
     }
     void arrive(const char* bytes) {
         pc::host::memory_line(1).send(bytes);
+        pc::host::advance_clock_ms(5);           // a few character times at 9600 bit/s
         pc::inp(0x80);                           // any machine call lets the machine catch up
     }
     int irq = 4;

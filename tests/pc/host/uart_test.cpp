@@ -50,7 +50,9 @@ TEST_F(Uart, InterruptIdentificationWithoutFifo) {
     constexpr uint8_t READY_AND_EMPTY = UART_LSR_DR | UART_LSR_THRE | UART_LSR_TEMT;
     EXPECT_EQ(reg(UART_LSR) & READY_AND_EMPTY, READY_AND_EMPTY);
     EXPECT_EQ(reg(UART_RBR), 'a');
-    EXPECT_EQ(reg(UART_RBR), 'b');               // one byte at a time, the next one moved in
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_DR, 0x00);  // the next one is still on the line
+    pc::host::advance_clock_ms(2);               // a character at 9600 bit/s takes 1.04 ms
+    EXPECT_EQ(reg(UART_RBR), 'b');               // one byte at a time
     EXPECT_EQ(reg(UART_LSR) & UART_LSR_DR, 0x00);
 }
 
@@ -60,17 +62,26 @@ TEST_F(Uart, FifoTriggerLevelAndTimeout) {
     set(UART_IER, UART_IER_RDI);
     EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);
     line.send("abc");
-    uint8_t first = reg(UART_IIR);
-    EXPECT_EQ(first & 0x0F, UART_IIR_NO_INT);    // below the trigger level: not yet
-    uint8_t later = 0;
-    for (int i = 0; i < 4; ++i) later = reg(UART_IIR);
-    EXPECT_EQ(later, UART_IIR_FIFO | UART_IIR_CTI);
+    pc::host::advance_clock_ms(3);               // three characters at 9600 bit/s
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);  // below the trigger level
+    pc::host::advance_clock_ms(3);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);  // 3.8 characters after the last
+    pc::host::advance_clock_ms(1);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_CTI);     // four: the character time-out
     std::string got;
     while (reg(UART_LSR) & UART_LSR_DR) got.push_back(static_cast<char>(reg(UART_RBR)));
     EXPECT_EQ(got, "abc");
     EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);
     line.send(std::string(20, 'z'));
-    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_RDI);  // 16 in the FIFO: over the trigger
+    pc::host::advance_clock_ms(13);              // twelve and a half characters: under 14
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_NO_INT);
+    pc::host::advance_clock_ms(2);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_RDI);     // fifteen: over the trigger
+    pc::host::advance_clock_ms(10);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_FIFO | UART_IIR_CTI);     // full, the line holds the rest
+    int in_fifo = 0;
+    for (; reg(UART_LSR) & UART_LSR_DR; ++in_fifo) reg(UART_RBR);
+    EXPECT_EQ(in_fifo, 17);                      // 16, and the one that waited for room
     set(UART_FCR, 0x00);                         // FIFO off empties it
     EXPECT_EQ(pc::host::uart_register(1, UART_IIR) & UART_IIR_FIFO, 0x00);
 }

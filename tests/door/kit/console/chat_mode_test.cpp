@@ -317,4 +317,16 @@ TEST_F(ChatTest, LineChatEndsTheProgramOnCarrierLoss) {
         ::testing::ExitedWithCode(0), "^exit list ran$");
 }
 
+// With no sysop key at all, the caller's one key still reaches split-screen chat: the kit's
+// FIFO interrupts only at 14 bytes, so it comes through the chip's character time-out.
+TEST_F(ChatTest, OneCallerKeyShowsInSplitChatWithoutASysopKey) {
+    open_remote();
+    line.take_received();
+    line.send("z");
+    host::press_key_at_ms(host::clock_ms() + 500, ESC_KEY);
+    door_chat();
+    EXPECT_NE(line.take_received().find('z'), std::string::npos);   // echoed during chat
+    EXPECT_EQ(door_key_waiting(), 0);
+}
+
 }  // namespace

@@ -100,10 +100,20 @@ protected:
         com_configure(38400, 8, 0, 1);
         host::memory_line(1).take_received();
     }
-    // What the caller typed that the display left unread, once the line has delivered it
-    // (the machine moves the line's bytes into the UART as the program works its ports).
+    // The caller's keys, typed a moment before: the line has delivered them at its speed.
+    static void type_ahead(const std::string& keys) {
+        host::memory_line(1).send(keys);
+        let_line_deliver();
+    }
+    static void let_line_deliver() {
+        for (int i = 0; i < 20; ++i) {
+            host::advance_clock_ms(1);
+            com_carrier();
+        }
+    }
+    // What the caller typed that the display left unread, once the line has delivered it.
     static std::string unread() {
-        for (int i = 0; i < 20; ++i) com_carrier();
+        let_line_deliver();
         std::string left;
         while (door_key_waiting()) left += static_cast<char>(door_get_key());
         return left;
@@ -117,7 +127,7 @@ TEST_F(PagedDisplayTest, WhatTheCallerReceivesPageByPage) {
     for (const DisplayCase& c : kCases) {
         SCOPED_TRACE(c.name);
         write_file("SHOW.TXT", c.file);
-        host::memory_line(1).send(c.typed);
+        type_ahead(c.typed);
         if (c.stoppable)
             door_display_file_stoppable("SHOW.TXT");
         else
@@ -129,7 +139,7 @@ TEST_F(PagedDisplayTest, WhatTheCallerReceivesPageByPage) {
 
 TEST_F(PagedDisplayTest, AMissingFileShowsNothingAndReadsNoKey) {
     go_remote();
-    host::memory_line(1).send("x");
+    type_ahead("x");
     door_display_file("NONE.TXT");
 
     door_display_file_stoppable("NONE.TXT");

@@ -12,6 +12,7 @@
 #include "door/kit/console/door_output.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/door_time.h"
+#include "door/kit/serial/serial_port.h"
 #include "tests/support/kit_fixture.h"
 
 namespace host = pc::host;
@@ -140,6 +141,36 @@ TEST_F(MidnightTest, TheTimeLimitHoldsAcrossMidnight) {
             door_get_key();
         },
         ::testing::ExitedWithCode(0), "Sorry, your time has expired!.*timing=ok$");
+}
+
+class RemoteKeyTest : public KeyInputTest {
+protected:
+    host::Config config() override { return config_with_memory_line(); }
+};
+
+// One key at the question, through the kit's UART with its FIFO trigger at 14: the chip's
+// character time-out brings it four character times after it came, and the wait takes it
+// then, not a whole release later.
+TEST_F(RemoteKeyTest, OneKeyIsTakenFourCharacterTimesAfterItCame) {
+    struct Case {
+        int32_t speed;
+        double character_ms;   // ten bits
+    };
+    for (const Case& c : {Case{2400, 10000.0 / 2400}, Case{38400, 10000.0 / 38400},
+                          Case{115200, 10000.0 / 115200}}) {
+        SCOPED_TRACE(c.speed);
+        door_state.com_port = 1;
+        door_state.connect_speed = c.speed;
+        com_open(1);
+        com_configure(c.speed, 8, 0, 1);
+        host::memory_line(1).send("y");
+        const uint64_t sent = host::clock_ms();
+        EXPECT_EQ(door_get_key(), 'y');
+        const double took = static_cast<double>(host::clock_ms() - sent);
+        EXPECT_GE(took, 4 * c.character_ms - 1);
+        EXPECT_LE(took, 4 * c.character_ms + 2);
+        com_close();
+    }
 }
 
 TEST_F(KeyInputTest, KeysAreReturnedAndWaitingDoesNotTakeThem) {

@@ -33,8 +33,12 @@ protected:
         com_configure(speed, 8, 0, 1);
     }
     // Machine calls, during which the line delivers and the receive interrupt runs.
+    // Machine time, a millisecond at a time: the line delivers at the port's speed.
     static void let_line_deliver() {
-        for (int i = 0; i < 20; ++i) com_carrier();
+        for (int i = 0; i < 100; ++i) {
+            host::advance_clock_ms(1);
+            com_carrier();
+        }
     }
     static std::string take_ring() {
         std::string bytes;

@@ -45,10 +45,13 @@ protected:
         ASSERT_EQ(door_state.port_open, 1);
         com_configure(38400, 8, 0, 1);
     }
-    // Machine calls, during which the line delivers and the receive interrupt runs (the
-    // ring itself is looked at without one).
-    static void let_line_deliver(int calls = 20) {
-        for (int i = 0; i < calls; ++i) com_carrier();
+    // Machine time, a millisecond at a time, during which the line delivers at the port's
+    // speed and the receive interrupt runs (the ring itself is looked at without one).
+    static void let_line_deliver(int ms = 400) {
+        for (int i = 0; i < ms; ++i) {
+            host::advance_clock_ms(1);
+            com_carrier();
+        }
     }
     static std::string take_ring() {
         std::string bytes;
