@@ -12,7 +12,22 @@
 
 namespace {
 constexpr uint16_t COM1 = 0x3F8;
+
+// Polls COM1 as a polled driver does, until the line has been quiet for a few character
+// times at 9600 bit/s (each status read lets 10 us of the line's time pass).
+std::string uart_receive_all() {
+    std::string got;
+    for (int quiet = 0; quiet < 500;) {
+        if (pc::inp(COM1 + 5) & 0x01) {
+            got.push_back(static_cast<char>(pc::inp(COM1)));
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return got;
 }
+}  // namespace
 
 class SocketLine : public MachineTest {
 protected:
@@ -43,9 +58,7 @@ protected:
 TEST_F(SocketLine, BytesBothWaysThenCarrierLossWhenTheFarEndCloses) {
     ASSERT_EQ(send(fds[0], "hi", 2, 0), 2);
     settle();
-    std::string got;
-    while (pc::inp(COM1 + 5) & 0x01) got.push_back(static_cast<char>(pc::inp(COM1)));
-    EXPECT_EQ(got, "hi");
+    EXPECT_EQ(uart_receive_all(), "hi");
     for (char c : std::string("yes")) pc::outp(COM1, static_cast<uint8_t>(c));
     settle();
     EXPECT_EQ(peer_read(), "yes");
@@ -90,11 +103,6 @@ protected:
         SocketLine::configure(c);
         c.com[0].telnet = true;
     }
-    std::string uart_read_all() {
-        std::string got;
-        while (pc::inp(COM1 + 5) & 0x01) got.push_back(static_cast<char>(pc::inp(COM1)));
-        return got;
-    }
 };
 
 TEST_F(TelnetSocketLine, NegotiationNeverReachesTheProgram) {
@@ -103,7 +111,7 @@ TEST_F(TelnetSocketLine, NegotiationNeverReachesTheProgram) {
     const std::string from_caller("\xFF\xFD\x01\xFF\xFD\x00n\xFF\xFF\r\0\xFF\xFA\x1F\0\x50\0\x18\xFF\xF0y\r\n", 23);
     ASSERT_EQ(send(fds[0], from_caller.data(), from_caller.size(), 0), 23);
     settle();
-    EXPECT_EQ(uart_read_all(), "n\xFF\ry\r");
+    EXPECT_EQ(uart_receive_all(), "n\xFF\ry\r");
     EXPECT_EQ(peer_read(), std::string("\xFF\xFB\x00", 3));  // WILL BINARY, as asked
     for (int b : {0x41, 0xFF, 0x0D}) pc::outp(COM1, static_cast<uint8_t>(b));
     settle();
@@ -157,9 +165,7 @@ TEST_F(SerialLine, RawBytesBothWays) {
     EXPECT_EQ(t.c_iflag & (ICRNL | IXON), 0u);
     ASSERT_EQ(::write(master, "hi\r\x03\xFF", 5), 5);
     settle();
-    std::string got;
-    while (pc::inp(COM1 + 5) & 0x01) got.push_back(static_cast<char>(pc::inp(COM1)));
-    EXPECT_EQ(got, "hi\r\x03\xFF");
+    EXPECT_EQ(uart_receive_all(), "hi\r\x03\xFF");
     for (char b : std::string("ok\n\xDB")) pc::outp(COM1, static_cast<uint8_t>(b));
     settle();
     char buffer[16];
