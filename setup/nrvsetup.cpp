@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         std::printf("nrvsetup (Quillo) %s\n", QUILLO_VERSION);
         return 0;
     }
-    setup_ini_path = find_setup_ini(setup_ini_places(program_directory()));
+    setup_program_dir = program_directory();
+    setup_ini_path = find_setup_ini(setup_ini_places(setup_program_dir));
 
     TerminalConsole terminal;
     if (!terminal.open()) {

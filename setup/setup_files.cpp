@@ -68,6 +68,15 @@ std::string shell_script_text(const StartFile& start) {
            "cd " + shell_word(start.bbs_dir) + "\n";
 }
 
+std::string door_program_to_start(const std::string& program_dir, const std::string& program_file,
+                                  const std::string& installed_dir) {
+    if (program_file.find('/') != std::string::npos) return program_file;
+    if (access((program_dir + "/" + program_file).c_str(), F_OK) == 0) return program_file;
+    if (installed_dir.empty()) return program_file;
+    std::string installed = installed_dir + "/" + program_file;
+    return access(installed.c_str(), X_OK) == 0 ? installed : program_file;
+}
+
 std::string replace_file(const std::string& path, std::string_view text, bool executable) {
     namespace fs = std::filesystem;
     if (path.empty()) return system_reason(ENOENT);

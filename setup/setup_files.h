@@ -33,6 +33,13 @@ std::string batch_file_text(const StartFile& start);
 // Lines end in LF alone: a CR would become part of every command.
 std::string shell_script_text(const StartFile& start);
 
+// The door a shell script starts: the program file in program_dir when it is there (or a name
+// with a path, as it stands); else, for a door installed with nrvsetup (a package puts both in
+// /usr/bin and leaves the door's directory to its files), the one in installed_dir; else the
+// name as given.
+std::string door_program_to_start(const std::string& program_dir, const std::string& program_file,
+                                  const std::string& installed_dir);
+
 // Replaces the file at `path` whole: the text is written beside it and renamed into place, so
 // a failure leaves the old file (or none) and never a half-written one. Returns "" on success,
 // else the system's reason. A new file gets read and write permission (and execute when

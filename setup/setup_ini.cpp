@@ -8,6 +8,7 @@
 
 SetupIni setup_ini;
 std::string setup_ini_path = setup_ini_name;
+std::string setup_program_dir;
 
 namespace {
 

@@ -29,6 +29,9 @@ constexpr std::size_t setup_ini_line_limit = 79;
 // current directory's (which then reads as missing). read_setup_ini reads it.
 extern std::string setup_ini_path;
 
+// The directory the running nrvsetup lies in ("" when unknown): its installed door is there.
+extern std::string setup_program_dir;
+
 // Where nrvsetup looks for its settings, in order: the current directory (a door's own copy),
 // beside the program, the installed copy under the program's ../share/quillo, and the
 // system's /usr/share/quillo. program_dir empty: only the current directory and the system's.

@@ -180,6 +180,8 @@ void create_batch_file() {
 
     // A DOS batch file cannot start anything here: other names get the same steps as a script.
     bool batch = is_batch_file_name(path);
+    if (!batch)
+        start.program_file = door_program_to_start(start.program_dir, start.program_file, setup_program_dir);
     std::string reason = batch ? replace_file(path, batch_file_text(start), false)
                                : replace_file(path, shell_script_text(start), true);
     if (!reason.empty()) {

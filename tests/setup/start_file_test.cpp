@@ -73,6 +73,38 @@ TEST_F(StartFileTest, ProgramNamedWithAPathIsRunAsNamed) {
               "#!/bin/sh\ncd /opt/q\n/opt/q/bin/quillo quillo.cfg ${1+\"$1\"}\ncd /srv/bbs\n");
 }
 
+// A packaged door lives in /usr/bin beside nrvsetup, and its directory holds only its files:
+// the script then starts the installed one, and the one in the directory when there is one.
+TEST_F(StartFileTest, TheDoorInItsDirectoryElseTheOneInstalledBesideTheSetup) {
+    make_stand_in("installed/bin", "quillo");
+    std::filesystem::create_directories(path("door"));
+    const std::string installed = path("installed/bin");
+    struct Case {
+        const char* what;
+        bool door_in_directory;
+        std::string installed_dir, program_file, want;
+    } cases[] = {
+        {"in its directory", true, installed, "quillo", "quillo"},
+        {"installed only", false, installed, "quillo", installed + "/quillo"},
+        {"nowhere", false, path("door"), "quillo", "quillo"},
+        {"setup's directory unknown", false, "", "quillo", "quillo"},
+        {"named with a path", false, installed, "/opt/q/quillo", "/opt/q/quillo"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path("door/quillo"));
+        if (c.door_in_directory) write_file("door/quillo", "");
+        EXPECT_EQ(door_program_to_start(path("door"), c.program_file, c.installed_dir), c.want)
+            << c.what;
+    }
+    // The installed one runs from the door's directory.
+    std::filesystem::remove(path("door/quillo"));
+    StartFile start{path("door"), door_program_to_start(path("door"), "quillo", installed),
+                    "quillo.cfg", path("door")};
+    ASSERT_EQ(replace_file(path("start"), shell_script_text(start), true), "");
+    ASSERT_EQ(run(path("start") + " LOCAL"), 0);
+    EXPECT_EQ(read_file("ran"), path("door") + "\n[quillo.cfg]\n[LOCAL]\n");
+}
+
 TEST_F(StartFileTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     write_file("quillo.cfg", "GAP\r\n");
     std::string text(4096, 'x');

@@ -1,0 +1,215 @@
+// The Debian package and the door-directory install of this build, as a sysop meets them: the
+// package's fields and files, the door run from the unpacked package for a local logon,
+// nrvsetup finding its settings in the shared directory, the manual pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_screen.h"
+#include "tests/support/run_program.h"
+
+namespace fs = std::filesystem;
+using test_support::PtyScreen;
+
+namespace {
+
+test_support::ProgramRun shell(const std::string& command) {
+    return test_support::run_program({.program = "/bin/sh", .args = {"-c", command}});
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files (not directories) under root, as paths from it.
+std::set<std::string> files_under(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory()) out.insert(fs::relative(entry.path(), root).string());
+    return out;
+}
+
+const std::set<std::string> INSTALLED_FILES = {
+    "bin/quillo",
+    "bin/nrvsetup",
+    "share/quillo/nrvsetup.ini",
+    "share/quillo/quillo.cfg",
+    "share/doc/quillo/README.md",
+    "share/doc/quillo/copyright",
+    "share/man/man1/quillo.1.gz",
+    "share/man/man1/nrvsetup.1.gz",
+};
+
+class ScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillo-package-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+};
+
+// The package unpacked as dpkg would install it, under dir/root.
+class UnpackedPackage : public ScratchDirectory {
+protected:
+    void SetUp() override {
+        ScratchDirectory::SetUp();
+        root = dir / "root";
+        test_support::ProgramRun unpack = shell("dpkg -x " + quoted(PACKAGE_FILE) + " " + quoted(root));
+        ASSERT_EQ(unpack.status, 0) << unpack.err;
+    }
+    fs::path root;
+};
+
+}  // namespace
+
+TEST(DebianPackage, FieldsNameTheVersionTheArchitectureAndTheLibrariesItNeeds) {
+    test_support::ProgramRun fields = shell("dpkg-deb -f " + quoted(PACKAGE_FILE));
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    const std::string& f = fields.out;
+    EXPECT_NE(f.find("Package: quillo\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("Version: " QUILLO_VERSION "\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("Architecture: " PACKAGE_ARCHITECTURE "\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("Maintainer: "), std::string::npos) << f;
+    EXPECT_NE(f.find("Description: "), std::string::npos) << f;
+    // Worked out from the programs by dpkg-shlibdeps, with versions.
+    std::string depends = f.substr(f.find("Depends: "));
+    depends = depends.substr(0, depends.find('\n'));
+    for (const char* library : {"libc6 (>= ", "libncursesw6", "libtinfo6", "libstdc++6", "libtelnet"})
+        EXPECT_NE(depends.find(library), std::string::npos) << depends;
+}
+
+TEST(DebianPackage, HoldsTheProgramsAndTheirFilesUnderUsrAndNothingElse) {
+    test_support::ProgramRun list = shell("dpkg-deb -c " + quoted(PACKAGE_FILE));
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::set<std::string> files;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string mode, owner, size, date, time, name;
+        words >> mode >> owner >> size >> date >> time >> name;
+        EXPECT_EQ(owner, "root/root") << line;
+        if (mode[0] == 'd') continue;
+        ASSERT_EQ(name.rfind("./usr/", 0), 0u) << line;
+        name = name.substr(6);
+        files.insert(name);
+        EXPECT_EQ(mode, name.rfind("bin/", 0) == 0 ? "-rwxr-xr-x" : "-rw-r--r--") << line;
+    }
+    EXPECT_EQ(files, INSTALLED_FILES);
+}
+
+TEST_F(UnpackedPackage, TheDoorRunsFromItForALocalLogon) {
+    fs::path door = dir / "door";
+    fs::create_directory(door);
+    fs::copy_file(root / "usr/share/quillo/quillo.cfg", door / "quillo.cfg");
+    PtyScreen screen({
+        .program = (root / "usr/bin/quillo").string(),
+        .args = {"quillo.cfg", "LOCAL"},
+        .env = {{"QUILLO_DRIVE_C", door.string()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+        .cwd = door.string(),
+    });
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_text("Please enter your name:")) << screen.text();
+    screen.send("Sam Sysop\r");
+    ASSERT_TRUE(screen.wait_for_text("Would you like to post a message? (yes/No)")) << screen.text();
+    EXPECT_TRUE(screen.wait_for_row_text(24, "Sam Sysop")) << screen.text();
+    screen.send("N");
+    ASSERT_TRUE(screen.wait_for_text("Press any key to continue...")) << screen.text();
+    screen.send(" ");
+    EXPECT_EQ(screen.wait_exit(), 0);
+
+    test_support::ProgramRun version =
+        test_support::run_program({.program = (root / "usr/bin/quillo").string(), .args = {"--version"}});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Quillo " QUILLO_VERSION "\n");
+}
+
+// A door directory with nothing in it: the settings come from usr/share/quillo, and the start
+// script runs the door installed beside nrvsetup.
+TEST_F(UnpackedPackage, SetupTakesItsSettingsFromTheSharedDirectoryAndStartsTheInstalledDoor) {
+    fs::path door = dir / "door";
+    fs::create_directory(door);
+    PtyScreen screen({
+        .program = (root / "usr/bin/nrvsetup").string(),
+        .args = {},
+        .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+        .cwd = door.string(),
+    });
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_row_text(24, "Press any key to continue...")) << screen.text();
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_for_row_text(9, "Choice [S,R,C,Q]")) << screen.text();
+    screen.send("c");
+    ASSERT_TRUE(screen.wait_for_text("Enter the path and name of the batch file:")) << screen.text();
+    screen.send((door / "start.sh").string() + "\r");
+    ASSERT_TRUE(screen.wait_for_text("Where is the program located?")) << screen.text();
+    screen.send(door.string() + "\r");
+    ASSERT_TRUE(screen.wait_for_text("Where is your BBS located?")) << screen.text();
+    screen.send(dir.string() + "\r");
+    ASSERT_TRUE(screen.wait_for_text("Wrote a shell script")) << screen.text();
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_for_row_text(9, "Choice [S,R,C,Q]")) << screen.text();
+    screen.send("q");
+    EXPECT_EQ(screen.wait_exit(), 0);
+    EXPECT_EQ(read_text(door / "start.sh"),
+              "#!/bin/sh\ncd " + door.string() + "\n" + (root / "usr/bin/quillo").string() +
+                  " quillo.cfg ${1+\"$1\"}\ncd " + dir.string() + "\n");
+}
+
+TEST_F(UnpackedPackage, ManualPagesReadCleanlyAndCoverTheSettingsAndExitCodes) {
+    struct Page {
+        const char* file;
+        std::vector<std::string> parts;
+    } pages[] = {
+        {"quillo.1.gz", {"QUILLO_COM1", "tcp-listen", "QUILLO_CONSOLE", "QUILLO_DRIVE_C",
+                         "EXIT STATUS", "EXAMPLES", "--version", QUILLO_VERSION}},
+        {"nrvsetup.1.gz", {"nrvsetup.ini", "/usr/share/quillo", "EXIT STATUS", "EXAMPLES",
+                           "--help"}},
+    };
+    for (const Page& page : pages) {
+        std::string path = quoted((root / "usr/share/man/man1" / page.file).string());
+        // groff's warnings (-ww) name any roff mistake; there must be none.
+        test_support::ProgramRun check = shell("gzip -dc " + path + " | groff -man -Tutf8 -ww -z");
+        EXPECT_EQ(check.status, 0) << page.file;
+        EXPECT_EQ(check.err, "") << page.file;
+        test_support::ProgramRun text = shell("gzip -dc " + path + " | groff -man -Tascii -P-cbou");
+        ASSERT_EQ(text.status, 0) << text.err;
+        for (const std::string& part : page.parts)
+            EXPECT_NE(text.out.find(part), std::string::npos) << page.file << ": " << part;
+    }
+}
+
+// cmake --install --prefix DIR for a door of its own: the same files under DIR, and nrvsetup
+// run in DIR/bin (as README tells the sysop) finds its settings.
+TEST(DoorDirectoryInstall, SameFilesAndSetupRunsInItsBin) {
+    EXPECT_EQ(files_under(INSTALL_DIR), INSTALLED_FILES);
+    PtyScreen screen({
+        .program = std::string(INSTALL_DIR) + "/bin/nrvsetup",
+        .args = {},
+        .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+        .cwd = std::string(INSTALL_DIR) + "/bin",
+    });
+    ASSERT_TRUE(screen.started()) << screen.error();
+    ASSERT_TRUE(screen.wait_for_row_text(24, "Press any key to continue...")) << screen.text();
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_for_row_text(9, "Choice [S,R,C,Q]")) << screen.text();
+    screen.send("q");
+    EXPECT_EQ(screen.wait_exit(), 0);
+}
