@@ -17,6 +17,7 @@ void door_kit_reset_for_tests() {
     cursor_shape = {-1, -1};
     multitasker_kind = 0;
     rx_head = 0;
+    rx_held = 0;
     rx_tail = 0;
     uart_base = 0;
     irq_on_slave = 0;

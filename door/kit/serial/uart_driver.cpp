@@ -13,6 +13,7 @@ volatile uint16_t uart_base = 0;
 volatile uint16_t irq_on_slave = 0;
 volatile uint16_t xon_xoff_flow = 1;
 volatile uint16_t tx_paused = 0;
+volatile uint16_t rx_held = 0;
 uint16_t cts_flow = 1;
 uint16_t irq_vector = 0;
 uint16_t pic_mask_bit = 0;
@@ -40,10 +41,17 @@ void set_reg(uint16_t offset, uint8_t value) {
     pc::outp(static_cast<uint16_t>(uart_base + offset), value);
 }
 
-// DTR and RTS up, and OUT2, which lets the UART's interrupt onto the bus.
+// DTR up, and OUT2, which lets the UART's interrupt onto the bus; RTS too unless the ring holds
+// the line back. Called with interrupts off, so that the handler's RTS cannot be overwritten
+// with a modem control value read before it.
 void raise_modem_outputs() {
-    constexpr uint8_t OUTPUTS = pc::UART_MCR_DTR | pc::UART_MCR_RTS | pc::UART_MCR_OUT2;
-    set_reg(pc::UART_MCR, static_cast<uint8_t>(reg(pc::UART_MCR) | OUTPUTS));
+    uint8_t outputs = pc::UART_MCR_DTR | pc::UART_MCR_OUT2;
+    if (!rx_held) outputs |= pc::UART_MCR_RTS;
+    set_reg(pc::UART_MCR, static_cast<uint8_t>(reg(pc::UART_MCR) | outputs));
+}
+
+uint16_t unread_bytes() {
+    return static_cast<uint16_t>((rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE);
 }
 
 // The line the port's interrupt arrives on. A board's "IRQ 2" is the bus line that an AT
@@ -62,6 +70,12 @@ void store_received(uint8_t byte) {
     if (next == rx_tail) return;
     rx_buffer[rx_head] = byte;
     rx_head = next;
+    // Nearly full: RTS down, and the modem holds the caller's next bytes until the door has
+    // read most of these, so that a paste longer than the ring loses nothing.
+    if (!rx_held && unread_bytes() > RX_HOLD_ABOVE) {
+        rx_held = 1;
+        set_reg(pc::UART_MCR, static_cast<uint8_t>(reg(pc::UART_MCR) & ~pc::UART_MCR_RTS));
+    }
 }
 
 uint16_t tick_count() { return pc::peekw(pc::BIOS_DATA_SEGMENT, pc::BDA_TICK_COUNT); }
@@ -106,6 +120,7 @@ void uart_open(int16_t port) {
     pc::setvect(static_cast<uint8_t>(irq_vector), com_receive_interrupt);
     rx_head = 0;
     rx_tail = 0;
+    rx_held = 0;
     raise_modem_outputs();
     set_reg(pc::UART_IER, pc::UART_IER_RDI);
     const uint16_t mask_port = static_cast<uint16_t>(pic_port + 1);
@@ -190,6 +205,12 @@ int16_t rx_buffer_take() {
     if (rx_head == tail) return -1;
     const uint8_t byte = rx_buffer[tail];
     rx_tail = static_cast<uint16_t>((tail + 1) % RX_BUFFER_SIZE);
+    if (rx_held && unread_bytes() < RX_RELEASE_BELOW) {
+        pc::disable();
+        rx_held = 0;
+        set_reg(pc::UART_MCR, static_cast<uint8_t>(reg(pc::UART_MCR) | pc::UART_MCR_RTS));
+        pc::enable();
+    }
     return byte;
 }
 
@@ -198,16 +219,20 @@ int16_t uart_byte_waiting() { return rx_head != rx_tail ? 1 : 0; }
 int16_t uart_carrier() { return (reg(pc::UART_MSR) & pc::UART_MSR_DCD) ? 1 : 0; }
 
 void uart_set_dtr(int16_t raise) {
+    pc::disable();   // the handler may change RTS in the same register
     const uint8_t control = reg(pc::UART_MCR);
     set_reg(pc::UART_MCR, static_cast<uint8_t>(raise ? control | pc::UART_MCR_DTR
                                                     : control & ~pc::UART_MCR_DTR));
+    pc::enable();
 }
 
 // Every byte leaves through here: the caller waits until the UART has taken it, or until
 // the allowance is used up, when the byte is dropped without a word.
 void uart_send_byte(uint8_t byte) {
     TransmitAllowance allowance;
+    pc::disable();
     raise_modem_outputs();
+    pc::enable();
     if (cts_flow) {
         while (!(reg(pc::UART_MSR) & pc::UART_MSR_CTS))
             if (!allowance.left()) return;

@@ -18,6 +18,11 @@ extern volatile uint16_t uart_base;
 extern volatile uint16_t irq_on_slave;
 extern volatile uint16_t xon_xoff_flow;
 extern volatile uint16_t tx_paused;   // set by a received XOFF, cleared by any other byte
+// 1 while RTS is held low because the ring is nearly full: the handler sets it above
+// RX_HOLD_ABOVE unread bytes, the main line clears it (interrupts off) below RX_RELEASE_BELOW.
+extern volatile uint16_t rx_held;
+inline constexpr int RX_HOLD_ABOVE = RX_BUFFER_SIZE * 3 / 4;
+inline constexpr int RX_RELEASE_BELOW = RX_BUFFER_SIZE / 4;
 
 // The main line's own.
 extern uint16_t cts_flow;

@@ -30,3 +30,36 @@ TEST(QuilloTerminalLine, TheCallersBytesRaiseNoSignalThatEndsTheDoor) {
     ASSERT_TRUE(door.send("n"));
     EXPECT_EQ(door.wait_exit(), 0) << door.received();
 }
+
+// A caller who pastes a whole message at once: 20 full lines and /S arrive faster than the door
+// echoes them. Nothing is lost on either back end: the own UART driver holds the line back
+// with RTS while its ring is nearly full, the FOSSIL with its own flow control.
+class QuilloPaste : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QuilloPaste, TwentyFullLinesAndSaveSentAtOnceAreAllSaved) {
+    DoorDirectory dir;
+    DoorOnALine door(dir, LineKind::Socket, "Paster", GetParam());
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.receive_text("Would you like to post a message?")) << door.received();
+    ASSERT_TRUE(door.send("y"));
+    ASSERT_TRUE(door.receive_text("Abort your message.")) << door.received();
+
+    std::string paste, saved = "Paster\r\n";
+    for (int line = 0; line < 20; ++line) {
+        std::string text;
+        for (int i = 0; i < 79; ++i) text += static_cast<char>('A' + (line + i) % 26);
+        paste += text + "\r";
+        saved += text + "\r\n";
+    }
+    paste += "/S\rn";
+    saved += "/S\r\n";
+    ASSERT_TRUE(door.send(paste));
+    EXPECT_EQ(door.wait_exit(milliseconds(60000)), 0) << door.received().size();
+    EXPECT_EQ(read_bytes(dir.path / "quillo.dat"), saved);
+    EXPECT_EQ(dir.left_behind(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QuilloPaste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Fossil") : std::string("Uart");
+                         });

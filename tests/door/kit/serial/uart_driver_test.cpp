@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door/kit/serial/serial_port.h"
+#include "pc/uart16550_regs.h"
 #include "pc/pc.h"
 #include "tests/support/kit_fixture.h"
 
@@ -258,28 +259,73 @@ TEST_F(UartTest, XonAndXoffSteerTransmissionAndNeverReachTheRing) {
     }
 }
 
+// A modem that ignores RTS keeps sending into a nearly full ring (here RTS is forced up again
+// after each pass of the handler): the ring still never overwrites what is unread.
 TEST_F(UartTest, AFullRingDropsTheNewestByteAndKeepsItsPlace) {
     open_remote(1);
+    auto deliver_ignoring_rts = [] {
+        for (int i = 0; i < 200; ++i) {
+            pc::outp(0x3F8 + pc::UART_MCR, static_cast<uint8_t>(pc::inp(0x3F8 + pc::UART_MCR) | pc::UART_MCR_RTS));
+            com_carrier();
+        }
+    };
     const std::string first = pattern(1030, 1);
     line.send(first);
-    let_line_deliver();
+    deliver_ignoring_rts();
     EXPECT_EQ(take_ring(), first.substr(0, 1023));
     EXPECT_EQ(com_read_byte(), -1);
 
     // The indices have come round past the end: the ring still fills to 1023 and no further.
     const std::string second = pattern(600, 2);
     line.send(second);
-    let_line_deliver();
+    deliver_ignoring_rts();
     EXPECT_EQ(take_ring(), second);
     const std::string third = pattern(1024, 3);
     line.send(third);
-    let_line_deliver();
+    deliver_ignoring_rts();
     std::string got;
     for (int i = 0; i < 500; ++i) got.push_back(static_cast<char>(com_read_byte()));
     line.send("tail");
-    let_line_deliver();
+    deliver_ignoring_rts();
     got += take_ring();
     EXPECT_EQ(got, third.substr(0, 1023) + "tail");
+}
+
+// A burst longer than the ring: above 3/4 of the ring the driver lowers RTS, and the line holds
+// the rest back; once the door has read the ring below 1/4, RTS goes up again and the rest
+// arrives. Nothing is lost, in order, however the reads and the arrivals interleave.
+TEST_F(UartTest, ANearlyFullRingHoldsTheLineWithRtsUntilItIsReadDown) {
+    open_remote(1);
+    const std::string burst = pattern(3000, 4);
+    line.send(burst);
+    let_line_deliver(200);
+    const int held = (rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE;
+    EXPECT_GT(held, RX_BUFFER_SIZE * 3 / 4);
+    EXPECT_LT(held, RX_BUFFER_SIZE - 1);
+    EXPECT_FALSE(line.rts());
+    EXPECT_TRUE(line.dtr());
+
+    std::string got;
+    // Still held while more than 1/4 of the ring is unread.
+    while ((rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE > RX_BUFFER_SIZE / 4)
+        got.push_back(static_cast<char>(com_read_byte()));
+    let_line_deliver();
+    EXPECT_FALSE(line.rts());
+    // One read more and RTS goes up: the line delivers again at once, until the ring is
+    // nearly full once more.
+    got.push_back(static_cast<char>(com_read_byte()));
+    EXPECT_GT((rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE, RX_BUFFER_SIZE / 2);
+    // Sending does not raise RTS while the ring is held either.
+    for (int round = 0; round < 200 && got.size() < burst.size(); ++round) {
+        let_line_deliver(5);
+        com_write_byte('x');
+        if ((rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE > RX_BUFFER_SIZE * 3 / 4) {
+            EXPECT_FALSE(line.rts());
+        }
+        for (int i = 0; i < 100 && com_byte_waiting(); ++i) got.push_back(static_cast<char>(com_read_byte()));
+    }
+    got += take_ring();
+    EXPECT_EQ(got, burst);
 }
 
 TEST_F(UartTest, ByteThatCtsNeverAllowsIsDroppedAfterTheAllowance) {
