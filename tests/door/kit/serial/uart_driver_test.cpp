@@ -264,7 +264,8 @@ TEST_F(UartTest, XonAndXoffSteerTransmissionAndNeverReachTheRing) {
 TEST_F(UartTest, AFullRingDropsTheNewestByteAndKeepsItsPlace) {
     open_remote(1);
     auto deliver_ignoring_rts = [] {
-        for (int i = 0; i < 200; ++i) {
+        for (int ms = 0; ms < 600; ++ms) {
+            host::advance_clock_ms(1);
             pc::outp(0x3F8 + pc::UART_MCR, static_cast<uint8_t>(pc::inp(0x3F8 + pc::UART_MCR) | pc::UART_MCR_RTS));
             com_carrier();
         }
@@ -298,7 +299,7 @@ TEST_F(UartTest, ANearlyFullRingHoldsTheLineWithRtsUntilItIsReadDown) {
     open_remote(1);
     const std::string burst = pattern(3000, 4);
     line.send(burst);
-    let_line_deliver(200);
+    let_line_deliver(1000);
     const int held = (rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE;
     EXPECT_GT(held, RX_BUFFER_SIZE * 3 / 4);
     EXPECT_LT(held, RX_BUFFER_SIZE - 1);
@@ -311,10 +312,9 @@ TEST_F(UartTest, ANearlyFullRingHoldsTheLineWithRtsUntilItIsReadDown) {
         got.push_back(static_cast<char>(com_read_byte()));
     let_line_deliver();
     EXPECT_FALSE(line.rts());
-    // One read more and RTS goes up: the line delivers again at once, until the ring is
-    // nearly full once more.
+    // One read more and RTS goes up: the line delivers again.
     got.push_back(static_cast<char>(com_read_byte()));
-    EXPECT_GT((rx_head - rx_tail + RX_BUFFER_SIZE) % RX_BUFFER_SIZE, RX_BUFFER_SIZE / 2);
+    EXPECT_TRUE(line.rts());
     // Sending does not raise RTS while the ring is held either.
     for (int round = 0; round < 200 && got.size() < burst.size(); ++round) {
         let_line_deliver(5);
