@@ -60,6 +60,6 @@ TEST_P(QuilloPaste, TwentyFullLinesAndSaveSentAtOnceAreAllSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QuilloPaste, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Fossil") : std::string("Uart");
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return test.param ? std::string("Fossil") : std::string("Uart");
                          });
