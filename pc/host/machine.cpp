@@ -297,7 +297,7 @@ void Machine::catch_up(Call kind) {
     advance_devices();
     if (!in_catch_up) {
         bool due = clock.is_virtual() ? (calls & 1023) == 0
-                                      : clock.now_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
+                                      : clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
         if (due) [[unlikely]] {
             in_catch_up = true;
             service_host(false);
@@ -307,6 +307,7 @@ void Machine::catch_up(Call kind) {
     switch (kind) {
     case Call::Act:
         busy_calls = 0;
+        if (clock.lead_us() > 0) [[unlikely]] settle_lead();
         last_act_us = clock.now_us();
         watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
         break;
@@ -323,17 +324,31 @@ void Machine::catch_up(Call kind) {
 }
 
 void Machine::busy_wait_throttle() {
-    // The program spins on its clocks: it cannot see anything new before one of them changes,
-    // so the host sleeps until then, waking at once for input or a device's event.
-    uint64_t until = std::min(watch_us, watch_time_fine_us);
-    if (until > clock.now_us() && until != NEVER_US) host_sleep(until);
-    else if (until == NEVER_US) host_sleep(clock.now_us() + LONGEST_SLEEP_US);
+    // The program spins on its clocks and cannot see anything new before one of them
+    // changes: its time jumps there at once, and the host sleeps the lead off in steps of
+    // LEAD_LIMIT_US (at once for input). Before the program next does something, the
+    // lead is slept off whole.
+    uint64_t now = clock.now_us();
+    uint64_t until = std::min({watch_us, watch_time_fine_us, next_device_event_us()});
     watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
+    if (until == NEVER_US) {
+        host_sleep(now + LONGEST_SLEEP_US);  // only input or a signal can change what it reads
+        return;
+    }
+    if (until <= now) return;
+    clock.lead_by(until - now);
+    update_bios_clock();
+    advance_devices();
+    if (clock.lead_us() >= LEAD_LIMIT_US) host_sleep(clock.now_us());
+}
+
+void Machine::settle_lead() {
+    for (int i = 0; i < 1000 && clock.lead_us() > 0; ++i) host_sleep(clock.now_us());
 }
 
 bool Machine::service_host(bool draw_now) {
     bool input = false;
-    last_host_poll_us = clock.now_us();
+    last_host_poll_us = clock.host_us();
     for (auto& line : lines)
         if (line && line->service()) input = true;
     if (console.screen_active() && keys.size() < BIOS_KEY_BUFFER &&
@@ -341,7 +356,7 @@ bool Machine::service_host(bool draw_now) {
         input = true;
     if (!video_written && video_changed_since_power_on()) note_video_write();
     if (console.screen_active()) {
-        uint64_t now = clock.is_virtual() ? host_monotonic_us() : clock.now_us();
+        uint64_t now = clock.is_virtual() ? host_monotonic_us() : clock.host_us();
         if (draw_now || console.needs_full_redraw() || now - last_draw_us >= DRAW_INTERVAL_US) {
             draw_screen(false);
             last_draw_us = now;
@@ -352,9 +367,10 @@ bool Machine::service_host(bool draw_now) {
 }
 
 bool Machine::host_sleep(uint64_t deadline_us) {
+    // Until the host's time reaches the deadline: a lead the machine's time has is slept off.
     deadline_us = std::min(deadline_us, next_device_event_us());
     if (console.key_pending()) deadline_us = std::min(deadline_us, clock.now_us() + 10'000);
-    uint64_t now = clock.now_us();
+    uint64_t now = clock.host_us();
     if (deadline_us <= now) return false;
     poll_fds.clear();
     for (auto& line : lines)
@@ -365,10 +381,10 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     timespec ts{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
     ++sleeps;
     int ready = ppoll(poll_fds.data(), poll_fds.size(), &ts, nullptr);
-    clock.sync();
+    clock.sync_after_sleep();
     update_bios_clock();
     advance_devices();
-    last_host_poll_us = clock.now_us();
+    last_host_poll_us = clock.host_us();
     if (ready <= 0) return false;
     bool keys_ready = key_fd >= 0 && poll_fds.back().revents != 0;
     bool input = false;

@@ -16,6 +16,7 @@ void MachineClock::start_real() {
     clock_gettime(CLOCK_REALTIME, &wall);
     monotonic_start_us_ = host_monotonic_us();
     now_us_ = 0;
+    lead_us_ = 0;
     offset_us_ = 0;
     std::tm local{};
     time_t seconds = wall.tv_sec;
@@ -34,6 +35,7 @@ void MachineClock::start_real() {
 void MachineClock::start_virtual(const CivilTime& start) {
     virtual_ = true;
     now_us_ = 0;
+    lead_us_ = 0;
     offset_us_ = 0;
     monotonic_start_us_ = 0;
     start_local_us_ = local_us_from_civil(start);

@@ -20,9 +20,27 @@ public:
 
     // Reads the host clock (real clock only); every machine call does this first.
     void sync() {
-        if (!virtual_) now_us_ = host_monotonic_us() - monotonic_start_us_;
+        if (!virtual_) now_us_ = host_monotonic_us() - monotonic_start_us_ + lead_us_;
     }
     uint64_t now_us() const { return now_us_; }
+    // Real clock: how far the machine's time runs ahead of the host's. A busy-waiting program
+    // is let see its next clock change at once; before it does anything else the host sleeps
+    // the lead off, so what it does happens at the right time.
+    uint64_t lead_us() const { return lead_us_; }
+    void lead_by(uint64_t us) {
+        lead_us_ += us;
+        now_us_ += us;
+    }
+    // After a host sleep: the lead is what the host time has not yet caught up with, and
+    // the machine's time never goes back.
+    void sync_after_sleep() {
+        if (virtual_) return;
+        uint64_t host = host_monotonic_us() - monotonic_start_us_;
+        lead_us_ = now_us_ > host ? now_us_ - host : 0;
+        now_us_ = host + lead_us_;
+    }
+    // The host's own time on the machine's scale (the machine's without its lead).
+    uint64_t host_us() const { return now_us_ - lead_us_; }
     void advance(uint64_t us) {
         if (virtual_) now_us_ += us;
     }
@@ -46,6 +64,7 @@ public:
 private:
     bool virtual_ = false;
     uint64_t now_us_ = 0;
+    uint64_t lead_us_ = 0;
     uint64_t monotonic_start_us_ = 0;
     int64_t start_local_us_ = 0;
     int64_t offset_us_ = 0;

@@ -43,11 +43,13 @@ inline constexpr uint64_t IDLE_WATCH_US = 1'000'000;
 // How often host input is looked for while the program runs without waiting.
 inline constexpr uint64_t HOST_POLL_INTERVAL_US = 1000;
 inline constexpr uint64_t DRAW_INTERVAL_US = 10000;
-// After how many clock reads with nothing else done (a busy-wait) the machine sleeps until the
-// read value could next differ; counter 0 differs at every read, so it is slept on in steps
-// short enough for a delay's end and each wrap of the counter to be seen in time.
+// After how many clock reads with nothing else done (a busy-wait) the machine lets the
+// program's time jump to when the value read could next differ, and the host sleeps once the
+// machine is LEAD_LIMIT_US ahead; counter 0 differs at every read, so it jumps in steps short
+// enough for a delay to end on time and for each wrap of the counter to be seen.
 inline constexpr int BUSY_WAIT_CALLS = 64;
-inline constexpr uint64_t COUNTER_WATCH_US = 1000;
+inline constexpr uint64_t COUNTER_WATCH_US = 500;
+inline constexpr uint64_t LEAD_LIMIT_US = 50'000;
 inline constexpr uint64_t NEVER_US = ~0ULL;
 inline constexpr std::size_t BIOS_KEY_BUFFER = 15;
 
@@ -160,6 +162,7 @@ struct Machine {
         return next;
     }
     void busy_wait_throttle();
+    void settle_lead();  // sleeps until the host's time has caught up with the machine's
     void update_bios_clock() {
         int64_t local = clock.local_us();
         if (local < tick_from_us || local >= tick_until_us) refresh_bios_clock();
