@@ -1,6 +1,7 @@
 #include "pc/host/dos_streams.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,17 @@ namespace {
 std::unordered_map<std::FILE*, int>& open_streams() {
     static auto* streams = new std::unordered_map<std::FILE*, int>;
     return *streams;
+}
+
+// At the program's end the run time closes what is still open, as DOS's does: a visit that
+// ends inside a file loop (a lost carrier during the message view) leaves nothing behind.
+void close_open_streams() {
+    while (!open_streams().empty()) std::fclose(open_streams().begin()->first);
+}
+
+void close_open_streams_at_exit() {
+    static const bool registered = std::atexit(close_open_streams) == 0;
+    (void)registered;
 }
 
 // A read is a machine call: the machine catches up first, and a SIGTERM that came meanwhile
@@ -211,6 +223,7 @@ std::FILE* open_stream(const std::string& host_path, const char* mode, bool devi
         return nullptr;
     }
     cookie->stream = f;
+    close_open_streams_at_exit();
     open_streams()[f] = fd;
     return f;
 }
