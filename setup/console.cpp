@@ -5,8 +5,8 @@ namespace {
 ScreenModel screen;
 ConsoleDevice* device = nullptr;
 
-constexpr int key_enter = 13;
-constexpr int key_back_space = 8;
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_BACK_SPACE = 8;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ int console_read_key() {
     if (device == nullptr) throw ConsoleInputEnded();
     device->show(screen);
     int key = device->read_key();
-    if (key == ConsoleDevice::no_more_keys) throw ConsoleInputEnded();
+    if (key == ConsoleDevice::NO_MORE_KEYS) throw ConsoleInputEnded();
     return key;
 }
 
@@ -60,11 +60,11 @@ std::string console_read_line(std::size_t limit) {
     std::string line;
     for (;;) {
         int key = console_read_key();
-        if (key == key_enter) {
+        if (key == KEY_ENTER) {
             screen.line_end();
             return line;
         }
-        if (key == key_back_space || key == 127) {
+        if (key == KEY_BACK_SPACE || key == 127) {
             if (!line.empty()) {
                 line.pop_back();
                 screen.back_space();

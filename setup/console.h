@@ -13,11 +13,11 @@
 // Where the console's screen is shown and its keys come from.
 class ConsoleDevice {
 public:
-    static constexpr int no_more_keys = -1;
+    static constexpr int NO_MORE_KEYS = -1;
     virtual ~ConsoleDevice() = default;
     // Shows the screen as it is now; called before every wait for a key and when asked.
     virtual void show(const ScreenModel& screen) = 0;
-    // The next key as a code page 437 byte (Enter 13, Backspace 8), or no_more_keys when the
+    // The next key as a code page 437 byte (Enter 13, Backspace 8), or NO_MORE_KEYS when the
     // keyboard is gone (the terminal closed).
     virtual int read_key() = 0;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<char16_t, 256> glyphs = {
+constexpr std::array<char16_t, 256> GLYPHS = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -41,12 +41,12 @@ constexpr std::array<char16_t, 256> glyphs = {
 
 }  // namespace
 
-char32_t cp437_to_unicode(uint8_t byte) { return glyphs[byte]; }
+char32_t cp437_to_unicode(uint8_t byte) { return GLYPHS[byte]; }
 
 int unicode_to_cp437(char32_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<int>(code);
     for (int byte = 0x80; byte < 0x100; ++byte) {
-        if (glyphs[static_cast<size_t>(byte)] == code) return byte;
+        if (GLYPHS[static_cast<size_t>(byte)] == code) return byte;
     }
     return -1;
 }

@@ -11,10 +11,10 @@ void ScreenModel::clear_screen() {
 }
 
 void ScreenModel::set_window(int top, int left, int bottom, int right) {
-    top = std::clamp(top, 1, rows);
-    bottom = std::clamp(bottom, top, rows);
-    left = std::clamp(left, 1, cols);
-    right = std::clamp(right, left, cols);
+    top = std::clamp(top, 1, ROWS);
+    bottom = std::clamp(bottom, top, ROWS);
+    left = std::clamp(left, 1, COLS);
+    right = std::clamp(right, left, COLS);
     window_ = Window{top, left, bottom, right};
     row_ = 1;
     col_ = 1;

@@ -14,8 +14,8 @@ struct ScreenCell {
 
 class ScreenModel {
 public:
-    static constexpr int rows = 25;
-    static constexpr int cols = 80;
+    static constexpr int ROWS = 25;
+    static constexpr int COLS = 80;
 
     void clear_screen();
     void set_window(int top, int left, int bottom, int right);
@@ -51,14 +51,14 @@ public:
 
 private:
     struct Window {
-        int top = 1, left = 1, bottom = rows, right = cols;
+        int top = 1, left = 1, bottom = ROWS, right = COLS;
         int height() const { return bottom - top + 1; }
         int width() const { return right - left + 1; }
     };
     void next_row();
     void scroll_window();
 
-    std::array<std::array<ScreenCell, cols>, rows> cells_{};
+    std::array<std::array<ScreenCell, COLS>, ROWS> cells_{};
     Window window_;
     int row_ = 1;
     int col_ = 1;

@@ -13,9 +13,9 @@ std::string dos_line(std::string_view text) { return std::string(text) + "\r\n";
 
 // A value as one shell word: kept as it is when it has nothing the shell would act on.
 std::string shell_word(std::string_view value) {
-    constexpr std::string_view plain =
+    constexpr std::string_view PLAIN =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_./-+,:@%=";
-    if (!value.empty() && value.find_first_not_of(plain) == std::string_view::npos) {
+    if (!value.empty() && value.find_first_not_of(PLAIN) == std::string_view::npos) {
         return std::string(value);
     }
     std::string word = "'";
@@ -128,8 +128,8 @@ std::string replace_file(const std::string& path, std::string_view text, bool ex
 }
 
 DeleteResult delete_file(const std::string& path, std::string& reason) {
-    if (::unlink(path.c_str()) == 0) return DeleteResult::deleted;
-    if (errno == ENOENT || errno == ENOTDIR) return DeleteResult::missing;
+    if (::unlink(path.c_str()) == 0) return DeleteResult::Deleted;
+    if (errno == ENOENT || errno == ENOTDIR) return DeleteResult::Missing;
     reason = system_reason(errno);
-    return DeleteResult::failed;
+    return DeleteResult::Failed;
 }

@@ -46,6 +46,6 @@ std::string door_program_to_start(const std::string& program_dir, const std::str
 // `executable`), less the umask; a file that exists keeps its permission.
 std::string replace_file(const std::string& path, std::string_view text, bool executable);
 
-enum class DeleteResult { deleted, missing, failed };
+enum class DeleteResult { Deleted, Missing, Failed };
 // Deletes a file; on failure `reason` holds the system's reason.
 DeleteResult delete_file(const std::string& path, std::string& reason);

@@ -16,14 +16,14 @@ struct SetupIni {
 extern SetupIni setup_ini;
 
 enum class SetupIniStatus {
-    ok,
-    missing,  // no such file
-    corrupt,  // unreadable, wrong header, fewer than five lines or a line over 79 characters
+    Ok,
+    Missing,  // no such file
+    Corrupt,  // unreadable, wrong header, fewer than five lines or a line over 79 characters
 };
 
-constexpr const char* setup_ini_name = "nrvsetup.ini";
-constexpr const char* setup_ini_header = "[NRV Setup INI]";
-constexpr std::size_t setup_ini_line_limit = 79;
+constexpr const char* SETUP_INI_NAME = "nrvsetup.ini";
+constexpr const char* SETUP_INI_HEADER = "[NRV Setup INI]";
+constexpr std::size_t SETUP_INI_LINE_LIMIT = 79;
 
 // The settings file of this run: the first of the places below that has one, or else the
 // current directory's (which then reads as missing). read_setup_ini reads it.

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr std::string_view key_prompt = "|3P|Er|3e|Es|3s |Ea|3n|Ey |3k|Ee|3y |Et|3o |Ec|3o|En|3t|Ei|3n|Eu|3e|E.|3.|E.";
-constexpr std::string_view splash_key_prompt = "|7P|Er|7e|Es|7s |Ea|7n|Ey |7k|Ee|7y |Et|7o |Ec|7o|En|7t|Ei|7n|Eu|7e|E.|7.|E.";
+constexpr std::string_view KEY_PROMPT = "|3P|Er|3e|Es|3s |Ea|3n|Ey |3k|Ee|3y |Et|3o |Ec|3o|En|3t|Ei|3n|Eu|3e|E.|3.|E.";
+constexpr std::string_view SPLASH_KEY_PROMPT = "|7P|Er|7e|Es|7s |Ea|7n|Ey |7k|Ee|7y |Et|7o |Ec|7o|En|7t|Ei|7n|Eu|7e|E.|7.|E.";
 
 struct DropFileChoice {
     const char* shown;
     const char* keyword;
 };
-constexpr std::array<DropFileChoice, 7> drop_file_choices = {{
+constexpr std::array<DropFileChoice, 7> DROP_FILE_CHOICES = {{
     {"1. GAP (DOOR.SYS)", "GAP"},
     {"2. DORINFO1.DEF", "RBBS"},
     {"3. CHAIN.TXT", "WWIV"},
@@ -35,7 +35,7 @@ void press_any_key(std::string_view prompt) {
     console_read_key();
 }
 
-std::string read_answer() { return console_read_line(answer_limit); }
+std::string read_answer() { return console_read_line(ANSWER_LIMIT); }
 
 // A file that could not be written or deleted: one line with its name and the reason.
 void show_file_error(std::string_view action, const std::string& name, const std::string& reason) {
@@ -48,22 +48,22 @@ void show_file_error(std::string_view action, const std::string& name, const std
 
 bool read_setup_ini() {
     switch (load_setup_ini(setup_ini_path, setup_ini)) {
-    case SetupIniStatus::ok:
+    case SetupIniStatus::Ok:
         return true;
-    case SetupIniStatus::missing:
+    case SetupIniStatus::Missing:
         setup_print("|4\nError #S1001 - Setup INI File Missing or Corrupt!|b\nPlease report to Norvale\n");
         break;
-    case SetupIniStatus::corrupt:
+    case SetupIniStatus::Corrupt:
         setup_print("|4\nError #S1002 - Setup INI File Missing or Corrupt!|b\nPlease report to Norvale\n");
         break;
     }
-    press_any_key(key_prompt);
+    press_any_key(KEY_PROMPT);
     return false;
 }
 
 void show_splash() {
     console_clear_screen();
-    constexpr std::string_view maker = "Norvale";
+    constexpr std::string_view MAKER = "Norvale";
     std::string text = "\n\n\n";
     // Diagonal bands of bullets, the maker's name running down through them.
     for (int row = 0; row < 15; ++row) {
@@ -77,15 +77,15 @@ void show_splash() {
                 text += code;
                 colour = code;
             }
-            bool letter = row >= 1 && row <= static_cast<int>(maker.size()) && cell == row + 14;
-            text += letter ? maker[static_cast<std::size_t>(row - 1)] : '\xF9';
+            bool letter = row >= 1 && row <= static_cast<int>(MAKER.size()) && cell == row + 14;
+            text += letter ? MAKER[static_cast<std::size_t>(row - 1)] : '\xF9';
         }
         text += '\n';
     }
     text += '\n';
     text += std::string(24, ' ') + "|EQuality Software for the future!\n\n\n\n";
     setup_print(text);
-    press_any_key(splash_key_prompt);
+    press_any_key(SPLASH_KEY_PROMPT);
 }
 
 void show_main_menu() {
@@ -117,7 +117,7 @@ void setup_door() {
     config.locked_rate = read_answer();
     setup_print("\n\nWhat dropfile do you want to use?");
     std::string list = "|3";
-    for (const DropFileChoice& choice : drop_file_choices) list += std::string("\n") + choice.shown;
+    for (const DropFileChoice& choice : DROP_FILE_CHOICES) list += std::string("\n") + choice.shown;
     setup_print(list);
 
     console_set_position(8, 36);
@@ -126,7 +126,7 @@ void setup_door() {
         int key = console_read_key();
         if (key >= '1' && key <= '7') digit = key - '0';
     }
-    config.keyword = drop_file_choices[static_cast<std::size_t>(digit - 1)].keyword;
+    config.keyword = DROP_FILE_CHOICES[static_cast<std::size_t>(digit - 1)].keyword;
     console_write_text(std::to_string(digit));
 
     setup_print("|e\n\n\n\n\n\n\n\n\nWhere is the dropfile located (include a backslash(\\) at the end)?  ");
@@ -135,7 +135,7 @@ void setup_door() {
     std::string reason = replace_file(setup_ini.ini_config_file, door_config_text(config), false);
     if (!reason.empty()) {
         show_file_error("Cannot create", setup_ini.ini_config_file, reason);
-        press_any_key(key_prompt);
+        press_any_key(KEY_PROMPT);
     }
 
     console_set_window(1, 1, 25, 80);
@@ -146,18 +146,18 @@ void reset_data_file() {
     setup_print("|eReset Data Files\n\n");
     std::string reason;
     switch (delete_file(setup_ini.ini_data_file, reason)) {
-    case DeleteResult::deleted:
+    case DeleteResult::Deleted:
         setup_print("Resetting the data file.\n");
         break;
-    case DeleteResult::missing:
+    case DeleteResult::Missing:
         setup_print("The data file has already been reset!\n");
         break;
-    case DeleteResult::failed:
+    case DeleteResult::Failed:
         // Still there: saying it was reset would be wrong.
         show_file_error("Cannot delete", setup_ini.ini_data_file, reason);
         break;
     }
-    press_any_key(key_prompt);
+    press_any_key(KEY_PROMPT);
     show_main_menu();
 }
 
@@ -186,10 +186,10 @@ void create_batch_file() {
                                : replace_file(path, shell_script_text(start), true);
     if (!reason.empty()) {
         show_file_error("Cannot create", path, reason);
-        press_any_key(key_prompt);
+        press_any_key(KEY_PROMPT);
     } else if (!batch) {
         setup_print("|3Wrote a shell script, made executable (a .bat name gives a DOS batch file).\n");
-        press_any_key(key_prompt);
+        press_any_key(KEY_PROMPT);
     }
     show_main_menu();
 }

@@ -16,4 +16,4 @@ void reset_data_file();
 void create_batch_file();
 
 // The longest answer kept; further keys are refused as they are typed.
-constexpr unsigned answer_limit = 81;
+constexpr unsigned ANSWER_LIMIT = 81;

@@ -19,7 +19,7 @@
 namespace {
 
 // PC colour order (blue before green before cyan, red after) to curses'.
-constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool sixteen_colours = false;
@@ -30,7 +30,7 @@ void set_colour_pairs() {
     sixteen_colours = COLORS >= 16 && COLOR_PAIRS >= 17;
     for (short colour = 0; colour < 16; ++colour) {
         if (!sixteen_colours && colour >= 8) break;
-        short fg = static_cast<short>(curses_colour[colour & 7] + (colour >= 8 ? 8 : 0));
+        short fg = static_cast<short>(CURSES_COLOUR[colour & 7] + (colour >= 8 ? 8 : 0));
         init_pair(static_cast<short>(colour + 1), fg, COLOR_BLACK);
     }
 }
@@ -90,7 +90,7 @@ void TerminalConsole::close(const ScreenModel& last_screen) {
     open_ = false;
     if (!own_screen_) return;
     int last = last_screen.cursor_row();
-    for (int row = ScreenModel::rows; row > last; --row) {
+    for (int row = ScreenModel::ROWS; row > last; --row) {
         if (!last_screen.row_text(row).empty()) {
             last = row;
             break;
@@ -103,8 +103,8 @@ void TerminalConsole::close(const ScreenModel& last_screen) {
 void TerminalConsole::show(const ScreenModel& screen) {
     if (!open_) return;
     last_shown_ = &screen;
-    for (int row = 1; row <= ScreenModel::rows; ++row) {
-        for (int col = 1; col <= ScreenModel::cols; ++col) {
+    for (int row = 1; row <= ScreenModel::ROWS; ++row) {
+        for (int col = 1; col <= ScreenModel::COLS; ++col) {
             const ScreenCell& cell = screen.cell(row, col);
             wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.glyph)), 0};
             attr_t attributes;
@@ -127,7 +127,7 @@ int TerminalConsole::read_key() {
         int kind = get_wch(&key);
         if (kind == ERR) {
             if (errno == EINTR) continue;
-            return no_more_keys;
+            return NO_MORE_KEYS;
         }
         if (kind == KEY_CODE_YES) {
             switch (key) {

@@ -11,8 +11,8 @@ namespace {
 
 // Each read stops after 79 characters as well as at the line end, so a long line counts as
 // two or more: that is how the option's line number has always been counted.
-constexpr int kLineSize = 80;
-constexpr int kOptionLine = 6;
+constexpr int LINE_SIZE = 80;
+constexpr int OPTION_LINE = 6;
 
 int16_t leading_integer(const char* text) {
     long value = std::strtol(text, nullptr, 10);
@@ -27,9 +27,9 @@ int16_t leading_integer(const char* text) {
 void read_banner_option(char** argv) {
     std::FILE* file = pc::fopen(argv[1], "r");
     if (file == nullptr) return;
-    char line[kLineSize];
+    char line[LINE_SIZE];
     int lines_read = 0;
-    while (lines_read < kOptionLine && std::fgets(line, sizeof line, file) != nullptr) ++lines_read;
-    if (lines_read == kOptionLine) show_closing_banner = leading_integer(line);
+    while (lines_read < OPTION_LINE && std::fgets(line, sizeof line, file) != nullptr) ++lines_read;
+    if (lines_read == OPTION_LINE) show_closing_banner = leading_integer(line);
     std::fclose(file);
 }

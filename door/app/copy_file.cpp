@@ -9,20 +9,20 @@
 
 namespace {
 
-constexpr long kLargestBuffer = 0xFF00;
-constexpr long kSmallestBuffer = 512;
+constexpr long LARGEST_BUFFER = 0xFF00;
+constexpr long SMALLEST_BUFFER = 512;
 
 
 // The source's length when it is smaller than the largest buffer (never below one byte, so an
 // empty file still reads to its end), else the largest buffer.
 long buffer_size_for(std::FILE* source) {
     long start = std::ftell(source);
-    if (start < 0 || std::fseek(source, 0, SEEK_END) != 0) return kLargestBuffer;
+    if (start < 0 || std::fseek(source, 0, SEEK_END) != 0) return LARGEST_BUFFER;
     long end = std::ftell(source);
     std::fseek(source, start, SEEK_SET);
     long left = end - start;
     if (left < 1) return 1;
-    return left < kLargestBuffer ? left : kLargestBuffer;
+    return left < LARGEST_BUFFER ? left : LARGEST_BUFFER;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ int copy_open_file(std::FILE* source, std::FILE* destination) {
     long size = buffer_size_for(source);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
     // Short of memory: settle for a smaller buffer rather than no copy at all.
-    while (!buffer && size > kSmallestBuffer) {
+    while (!buffer && size > SMALLEST_BUFFER) {
         size /= 2;
         buffer.reset(new (std::nothrow) char[size]);
     }

@@ -11,9 +11,9 @@ namespace {
 
 // A 73-column bar, bright white on cyan with the name from column 34, and its dark grey
 // shadow: one column to its right, and a row below shifted one column.
-constexpr char kTitleBar[] = "|CL|B3|15" "                                 " "Quillo 1.0"
+constexpr char TITLE_BAR[] = "|CL|B3|15" "                                 " "Quillo 1.0"
                              "                              " "|B0|08";
-constexpr char kTitleShadow[] = "\xDC\n " UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8
+constexpr char TITLE_SHADOW[] = "\xDC\n " UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8
     UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8 UPPER_HALF_8 "\xDF\n";
 
 int fold(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
@@ -21,8 +21,8 @@ int fold(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
 }  // namespace
 
 int ask_to_post() {
-    pipe_print(kTitleBar);
-    pipe_print(kTitleShadow);
+    pipe_print(TITLE_BAR);
+    pipe_print(TITLE_SHADOW);
     show_current_message();
     pipe_print("|03Would you like to post a message? (|15yes|03/|15No|03) ");
     for (;;) {

@@ -18,7 +18,7 @@ namespace {
 
 // The rules and colour rows are exactly 80 columns and carry no line end: the screen's wrap at
 // column 80 starts the next row.
-constexpr const char* kHelpBeforeExample[] = {
+constexpr const char* HELP_BEFORE_EXAMPLE[] = {
     "|CL|B0|03Enter a Pipe(|15|||03) and one of the following numbers to change the foreground\n"
     "color of the message.\n",
     "|11" HORIZONTAL_80,
@@ -36,9 +36,9 @@ constexpr const char* kHelpBeforeExample[] = {
 };
 
 // Written as it stands, so that the caller sees the codes themselves.
-constexpr char kExampleCodes[] = "|06This |14i|B2|12s a |B0|03test.";
+constexpr char EXAMPLE_CODES[] = "|06This |14i|B2|12s a |B0|03test.";
 
-constexpr const char* kHelpAfterExample[] = {
+constexpr const char* HELP_AFTER_EXAMPLE[] = {
     "\n|03Looks like:      |06This |14i|B2|12s a |B0|03test.",
     "|11\n" HORIZONTAL_80,
     "|03Type \"|15/S|03\" to Save and \"|15/A|03\" to Abort your message.",
@@ -46,9 +46,9 @@ constexpr const char* kHelpAfterExample[] = {
 };
 
 void show_help_screen() {
-    for (const char* item : kHelpBeforeExample) pipe_print(item);
-    door_printf("%s", kExampleCodes);
-    for (const char* item : kHelpAfterExample) pipe_print(item);
+    for (const char* item : HELP_BEFORE_EXAMPLE) pipe_print(item);
+    door_printf("%s", EXAMPLE_CODES);
+    for (const char* item : HELP_AFTER_EXAMPLE) pipe_print(item);
 }
 
 void tell_caller(const char* text) {

@@ -11,12 +11,12 @@
 namespace {
 
 // "qnew" and at most four digits, then ".tmp": a DOS name, in the directory of quillo.dat.
-constexpr int kLastNumber = 9999;
+constexpr int LAST_NUMBER = 9999;
 
 // Until it is renamed into place, a program end removes it: the copy is never left beside the
 // message to use up the names.
 std::FILE* create_beside(char* path, std::size_t size) {
-    for (int number = 1; number <= kLastNumber; ++number) {
+    for (int number = 1; number <= LAST_NUMBER; ++number) {
         std::snprintf(path, size, "qnew%d.tmp", number);
         errno = 0;
         if (std::FILE* file = pc::fopen(path, "wbx")) {

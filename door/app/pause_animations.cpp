@@ -29,7 +29,7 @@ struct Animation {
     uint8_t delay_ms;
 };
 
-constexpr Frame kBraces[] = {
+constexpr Frame BRACES[] = {
     {28, "|01-|09}|15x|09{|01- |15Press A Key |01-|09}|15x|09{|01-"},
     {28, "|01-|09}|15X|09{|01- |15Press A Key |01-|09}|15X|09{|01-"},
 };
@@ -37,7 +37,7 @@ constexpr Frame kBraces[] = {
 // The text between the brackets of the growing and typing animations is 11 characters wide.
 #define BRACKETED(text) "|09[|15" text "|09]"
 
-constexpr Frame kGrowing[] = {
+constexpr Frame GROWING[] = {
     {33, BRACKETED("           ")}, {33, BRACKETED("    s a    ")}, {33, BRACKETED("   ss a    ")},
     {33, BRACKETED("  ess a K  ")}, {33, BRACKETED(" ress a K  ")}, {33, BRACKETED("Press a Ke ")},
     {33, BRACKETED("Press a Key")}, {33, BRACKETED("Press a Ke ")}, {33, BRACKETED(" ress a K  ")},
@@ -45,7 +45,7 @@ constexpr Frame kGrowing[] = {
     {33, BRACKETED("    s      ")},
 };
 
-constexpr Frame kTyping[] = {
+constexpr Frame TYPING[] = {
     {33, BRACKETED("           ")}, {33, BRACKETED("P          ")}, {33, BRACKETED("Pr         ")},
     {33, BRACKETED("Pre        ")}, {33, BRACKETED("Pres       ")}, {33, BRACKETED("Press      ")},
     {33, BRACKETED("Press a    ")}, {33, BRACKETED("Press a K  ")}, {33, BRACKETED("Press a Ke ")},
@@ -61,10 +61,10 @@ constexpr bool bracketed_texts_fit(std::span<const Frame> frames) {
         if (std::string_view(frame.text).size() != 7 + 11 + 4) return false;
     return true;
 }
-static_assert(bracketed_texts_fit(kGrowing) && bracketed_texts_fit(kTyping));
+static_assert(bracketed_texts_fit(GROWING) && bracketed_texts_fit(TYPING));
 
 // The colour wave's frames 2 to 13: each letter enters in blue and brightens as it ages.
-constexpr const char* kWave[] = {
+constexpr const char* WAVE[] = {
     "|01P          ",
     "|09P|01r         ",
     "|11P|09r|01e        ",
@@ -83,20 +83,20 @@ constexpr const char* kWave[] = {
 constexpr std::array<Frame, 24> colour_wave() {
     std::array<Frame, 24> frames{};
     frames[0] = {44, ""};
-    for (int i = 0; i < 12; ++i) frames[1 + i] = {33, kWave[i]};
-    for (int i = 0; i < 11; ++i) frames[13 + i] = {33, kWave[10 - i]};
+    for (int i = 0; i < 12; ++i) frames[1 + i] = {33, WAVE[i]};
+    for (int i = 0; i < 11; ++i) frames[13 + i] = {33, WAVE[10 - i]};
     return frames;
 }
-constexpr std::array<Frame, 24> kColourWave = colour_wave();
+constexpr std::array<Frame, 24> COLOUR_WAVE = colour_wave();
 
-constexpr Frame kSpinner[] = {
+constexpr Frame SPINNER[] = {
     {32, "|09/ |15Press A Key |09\\"},
     {32, "|09| |15Press A Key |09|"},
     {32, "|09\\ |15Press A Key |09/"},
     {32, "|09- |15Press A Key |09-"},
 };
 
-constexpr Frame kRunningLight[] = {
+constexpr Frame RUNNING_LIGHT[] = {
     {28, "|09Ooooo |15Press A Key |09ooooo"}, {28, "|09oOooo |15Press A Key |09ooooo"},
     {28, "|09ooOoo |15Press A Key |09ooooo"}, {28, "|09oooOo |15Press A Key |09ooooo"},
     {28, "|09ooooO |15Press A Key |09ooooo"}, {28, "|09ooooo |15Press A Key |09Ooooo"},
@@ -104,7 +104,7 @@ constexpr Frame kRunningLight[] = {
     {28, "|09ooooo |15Press A Key |09oooOo"}, {28, "|09ooooo |15Press A Key |09ooooO"},
 };
 
-constexpr Frame kArrow[] = {
+constexpr Frame ARROW[] = {
     {34, "|15Press A Key"},
     {28, "|09>     |15Press A Key"}, {28, "|09->    |15Press A Key"},
     {28, "|09-->   |15Press A Key"}, {28, "|09--->  |15Press A Key"},
@@ -113,20 +113,20 @@ constexpr Frame kArrow[] = {
     {28, "|09>     |15Press A Key"},
 };
 
-constexpr Animation kAnimations[PAUSE_ANIMATION_COUNT] = {
-    {kBraces, 0, StepOrder::FrameReturnsDelay, 23, 33},
-    {kGrowing, 0, StepOrder::FrameDelayReturns, 13, 33},
-    {kTyping, 0, StepOrder::FrameDelayReturns, 13, 33},
-    {kColourWave, 0, StepOrder::FrameDelayReturns, 13, 33},
-    {kSpinner, 0, StepOrder::FrameReturnsDelay, 23, 33},
-    {kRunningLight, 0, StepOrder::FrameReturnsDelay, 23, 33},
-    {kArrow, 1, StepOrder::FrameReturnsDelay, 23, 66},
+constexpr Animation ANIMATIONS[PAUSE_ANIMATION_COUNT] = {
+    {BRACES, 0, StepOrder::FrameReturnsDelay, 23, 33},
+    {GROWING, 0, StepOrder::FrameDelayReturns, 13, 33},
+    {TYPING, 0, StepOrder::FrameDelayReturns, 13, 33},
+    {COLOUR_WAVE, 0, StepOrder::FrameDelayReturns, 13, 33},
+    {SPINNER, 0, StepOrder::FrameReturnsDelay, 23, 33},
+    {RUNNING_LIGHT, 0, StepOrder::FrameReturnsDelay, 23, 33},
+    {ARROW, 1, StepOrder::FrameReturnsDelay, 23, 66},
 };
 
 enum class Step { Frame, Returns, Delay };
 
-constexpr Step kFrameReturnsDelay[] = {Step::Frame, Step::Returns, Step::Delay};
-constexpr Step kFrameDelayReturns[] = {Step::Frame, Step::Delay, Step::Returns};
+constexpr Step FRAME_RETURNS_DELAY[] = {Step::Frame, Step::Returns, Step::Delay};
+constexpr Step FRAME_DELAY_RETURNS[] = {Step::Frame, Step::Delay, Step::Returns};
 
 // "|B0", the leading spaces and the text: the longest frame has 3 + 44 characters.
 constexpr std::size_t FRAME_BUFFER = 128;
@@ -147,10 +147,10 @@ void compose(const Frame& frame, bool marked, char (&out)[FRAME_BUFFER]) {
 
 void play_pause_animation(int number, PauseKeyTest& keys) {
     if (number < 1 || number > PAUSE_ANIMATION_COUNT) return;
-    const Animation& animation = kAnimations[number - 1];
+    const Animation& animation = ANIMATIONS[number - 1];
     const std::span<const Step> steps = animation.order == StepOrder::FrameReturnsDelay
-                                            ? std::span<const Step>(kFrameReturnsDelay)
-                                            : std::span<const Step>(kFrameDelayReturns);
+                                            ? std::span<const Step>(FRAME_RETURNS_DELAY)
+                                            : std::span<const Step>(FRAME_DELAY_RETURNS);
     char returns[24];
     std::memset(returns, '\r', animation.returns);
     returns[animation.returns] = '\0';

@@ -10,12 +10,12 @@
 namespace {
 
 // "ppp" and at most five digits keep the name within DOS's eight characters.
-constexpr int kLastNumber = 99999;
+constexpr int LAST_NUMBER = 99999;
 
 // Tries "ppp1", "ppp2", ... in dir (which ends in a separator, or is "" for the current
 // directory) until one can be created; gives up at the first error other than a taken name.
 std::FILE* create_in(const char* dir, char* path, std::size_t size) {
-    for (int number = 1; number <= kLastNumber; ++number) {
+    for (int number = 1; number <= LAST_NUMBER; ++number) {
         int length = std::snprintf(path, size, "%sppp%d", dir, number);
         if (length < 0 || static_cast<std::size_t>(length) >= size) return nullptr;
         errno = 0;

@@ -13,7 +13,7 @@ struct KeyPlace {
     char plain, shifted;
     uint8_t scan;
 };
-constexpr KeyPlace layout[] = {
+constexpr KeyPlace US_LAYOUT[] = {
     {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
     {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
     {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
@@ -27,7 +27,7 @@ constexpr KeyPlace layout[] = {
 };
 
 uint8_t scan_of(char c) {
-    for (const KeyPlace& k : layout)
+    for (const KeyPlace& k : US_LAYOUT)
         if (k.plain == c || k.shifted == c) return k.scan;
     return 0;
 }

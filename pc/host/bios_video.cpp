@@ -10,8 +10,8 @@ namespace {
 constexpr int COLUMNS = 80, ROWS = 25;
 
 uint8_t mode_control_for(uint8_t mode) {
-    static constexpr uint8_t values[8] = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29};
-    return mode < 8 ? values[mode] : 0x29;
+    static constexpr uint8_t MODE_CONTROL[8] = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29};
+    return mode < 8 ? MODE_CONTROL[mode] : 0x29;
 }
 
 bool mode_allowed(Adapter adapter, uint8_t mode) {

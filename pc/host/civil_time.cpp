@@ -15,9 +15,9 @@ int64_t days_from_civil(int year, int month, int day) {
 
 bool valid_date(int year, int month, int day) {
     if (month < 1 || month > 12 || day < 1) return false;
-    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int MONTH_LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    int length = lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+    int length = MONTH_LENGTHS[month - 1] + (month == 2 && leap ? 1 : 0);
     return day <= length;
 }
 

@@ -3,7 +3,7 @@
 namespace pc::host {
 
 namespace {
-constexpr char32_t glyphs[256] = {
+constexpr char32_t GLYPHS[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -39,14 +39,14 @@ constexpr char32_t glyphs[256] = {
 };
 }  // namespace
 
-char32_t cp437_glyph(uint8_t byte) { return glyphs[byte]; }
+char32_t cp437_glyph(uint8_t byte) { return GLYPHS[byte]; }
 
 int cp437_from_unicode(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
     for (int i = 0x80; i < 256; ++i)
-        if (glyphs[i] == c) return i;
+        if (GLYPHS[i] == c) return i;
     for (int i = 1; i < 0x20; ++i)
-        if (glyphs[i] == c) return i;
+        if (GLYPHS[i] == c) return i;
     return -1;
 }
 
@@ -70,7 +70,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 void append_utf8_text(std::string& out, uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F) out.push_back(static_cast<char>(byte));
-    else append_utf8(out, glyphs[byte]);
+    else append_utf8(out, GLYPHS[byte]);
 }
 
 }  // namespace pc::host

@@ -116,8 +116,8 @@ void power_on(const Config& config) {
         m.uart[i].attach(m.lines[i].get());
         m.uart[i].reset();
         m.fossil[i] = FossilPort{};
-        static constexpr int standard_irq[4] = {4, 3, 4, 3};
-        m.uart_irq[i] = config.com[i].irq > 0 && config.com[i].irq < 16 ? config.com[i].irq : standard_irq[i];
+        static constexpr int STANDARD_IRQ[4] = {4, 3, 4, 3};
+        m.uart_irq[i] = config.com[i].irq > 0 && config.com[i].irq < 16 ? config.com[i].irq : STANDARD_IRQ[i];
         if (config.com[i].kind == LineKind::Stdio) {
             line_fds.push_back(0);
             line_fds.push_back(1);

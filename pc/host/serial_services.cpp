@@ -10,11 +10,11 @@ namespace {
 // Interrupt 14h speed codes (bits 7-5) as divisors of 115,200 bit/s: 110 ... 9600 for the
 // BIOS; the FOSSIL reuses codes 000 and 001 for 19,200 and 38,400.
 uint16_t divisor_for(uint8_t code, bool fossil) {
-    static constexpr uint16_t divisors[8] = {1047, 768, 384, 192, 96, 48, 24, 12};
+    static constexpr uint16_t DIVISORS[8] = {1047, 768, 384, 192, 96, 48, 24, 12};
     unsigned index = (code >> 5) & 7u;
     if (fossil && index == 0) return 6;
     if (fossil && index == 1) return 3;
-    return divisors[index];
+    return DIVISORS[index];
 }
 
 void program_uart(Uart16550& u, uint8_t parameters, bool fossil) {

@@ -104,7 +104,7 @@ uint64_t monotonic_us() {
 }
 
 // PC colour numbers to curses colour numbers.
-constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 }  // namespace
@@ -260,8 +260,8 @@ void SysopConsole::setup_colours() {
         for (int fg = 0; fg < count; ++fg) {
             int pair = colour_pair(fg, bg);
             if (pair == 0) continue;
-            init_pair(static_cast<short>(pair), static_cast<short>(curses_colour[fg & 7] + (fg & 8)),
-                      static_cast<short>(curses_colour[bg & 7] + (bg & 8)));
+            init_pair(static_cast<short>(pair), static_cast<short>(CURSES_COLOUR[fg & 7] + (fg & 8)),
+                      static_cast<short>(CURSES_COLOUR[bg & 7] + (bg & 8)));
         }
 }
 

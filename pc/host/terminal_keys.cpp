@@ -14,7 +14,7 @@ struct Sequence {
     std::string_view bytes;
     NamedKey key;
 };
-constexpr Sequence sequences[] = {
+constexpr Sequence SEQUENCES[] = {
     {"[A", NamedKey::Up},       {"[B", NamedKey::Down},     {"[C", NamedKey::Right},
     {"[D", NamedKey::Left},     {"OA", NamedKey::Up},       {"OB", NamedKey::Down},
     {"OC", NamedKey::Right},    {"OD", NamedKey::Left},     {"[H", NamedKey::Home},
@@ -103,7 +103,7 @@ void TerminalKeyDecoder::settle(uint64_t now_us, std::deque<uint16_t>& out) {
 }
 
 void TerminalKeyDecoder::finish(std::deque<uint16_t>& out) {
-    for (const Sequence& s : sequences)
+    for (const Sequence& s : SEQUENCES)
         if (s.bytes == sequence_) {
             out.push_back(bios_code_for(s.key));
             break;

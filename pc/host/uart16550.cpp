@@ -74,8 +74,8 @@ void Uart16550::run_timers() {
 
 
 int Uart16550::trigger_level() const {
-    static constexpr int levels[4] = {1, 4, 8, 14};
-    return levels[fcr_ >> UART_FCR_ITL_SHIFT];
+    static constexpr int LEVELS[4] = {1, 4, 8, 14};
+    return LEVELS[fcr_ >> UART_FCR_ITL_SHIFT];
 }
 
 void Uart16550::update_iir() {

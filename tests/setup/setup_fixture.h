@@ -25,7 +25,7 @@ public:
     // The screen as it stood when each key was asked for.
     void show(const ScreenModel& screen) override { screens.push_back(screen); }
     int read_key() override {
-        if (pending.empty()) return no_more_keys;
+        if (pending.empty()) return NO_MORE_KEYS;
         int key = pending.front();
         pending.pop_front();
         return key;
@@ -58,7 +58,7 @@ protected:
     std::string row(int number) const { return screen().row_text(number); }
     std::string screen_text() const {
         std::string out;
-        for (int r = 1; r <= ScreenModel::rows; ++r) out += row(r) + "\n";
+        for (int r = 1; r <= ScreenModel::ROWS; ++r) out += row(r) + "\n";
         return out;
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }

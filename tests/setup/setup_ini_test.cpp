@@ -12,12 +12,12 @@ namespace {
 
 class SetupIniTest : public SetupTest {};
 
-constexpr const char* good_ini = "[NRV Setup INI]\r\nQuillo 1.0\r\nquillo.cfg\r\nquillo\r\nquillo.dat\r\n";
+constexpr const char* GOOD_INI = "[NRV Setup INI]\r\nQuillo 1.0\r\nquillo.cfg\r\nquillo\r\nquillo.dat\r\n";
 
 TEST_F(SetupIniTest, ReadsTheFourValues) {
-    write_file("nrvsetup.ini", good_ini);
+    write_file("nrvsetup.ini", GOOD_INI);
     SetupIni ini;
-    ASSERT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::ok);
+    ASSERT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::Ok);
     EXPECT_EQ(ini.ini_title, "Quillo 1.0");
     EXPECT_EQ(ini.ini_config_file, "quillo.cfg");
     EXPECT_EQ(ini.ini_program_file, "quillo");
@@ -28,21 +28,21 @@ TEST_F(SetupIniTest, TakesUnixLineEndsALastLineWithoutOneAndTheLongestLine) {
     std::string longest(79, 't');
     write_file("nrvsetup.ini", "[NRV Setup INI]\n" + longest + "\nq.cfg\r\nq\nq.dat");
     SetupIni ini;
-    ASSERT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::ok);
+    ASSERT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::Ok);
     EXPECT_EQ(ini.ini_title, longest);
     EXPECT_EQ(ini.ini_data_file, "q.dat");
 }
 
 TEST_F(SetupIniTest, TheShippedFileIsBesideTheBuiltProgram) {
     SetupIni ini;
-    ASSERT_EQ(load_setup_ini(NRVSETUP_BUILT_INI, ini), SetupIniStatus::ok);
+    ASSERT_EQ(load_setup_ini(NRVSETUP_BUILT_INI, ini), SetupIniStatus::Ok);
     EXPECT_EQ(ini.ini_title, "Quillo 1.0");
     EXPECT_EQ(ini.ini_config_file, "quillo.cfg");
     EXPECT_EQ(ini.ini_program_file, "quillo");
     EXPECT_EQ(ini.ini_data_file, "quillo.dat");
     std::ifstream in(NRVSETUP_BUILT_INI, std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(bytes, good_ini);
+    EXPECT_EQ(bytes, GOOD_INI);
 }
 
 // The door's directory first, then beside the program, then the installed copies; the first
@@ -77,7 +77,7 @@ TEST_F(SetupIniTest, FoundInTheDoorsDirectoryBesideTheProgramOrInstalled) {
     std::filesystem::create_directory("nrvsetup.ini");
     EXPECT_EQ(find_setup_ini(places), "nrvsetup.ini");
     SetupIni ini;
-    EXPECT_EQ(load_setup_ini(find_setup_ini(places), ini), SetupIniStatus::corrupt);
+    EXPECT_EQ(load_setup_ini(find_setup_ini(places), ini), SetupIniStatus::Corrupt);
 }
 
 struct CorruptCase {
@@ -90,7 +90,7 @@ class SetupIniCorrupt : public SetupTest, public ::testing::WithParamInterface<C
 TEST_P(SetupIniCorrupt, IsErrorS1002) {
     write_file("nrvsetup.ini", GetParam().bytes);
     SetupIni ini{"kept", "kept", "kept", "kept"};
-    EXPECT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::corrupt) << GetParam().what;
+    EXPECT_EQ(load_setup_ini("nrvsetup.ini", ini), SetupIniStatus::Corrupt) << GetParam().what;
     EXPECT_EQ(ini.ini_title, "kept");
 }
 

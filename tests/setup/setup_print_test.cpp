@@ -25,7 +25,7 @@ Shown shown_rows(int rows) {
         out.text += text;
         // Only the cells that row_text kept (trailing blanks are dropped).
         int length = 0;
-        for (int col = 1; col <= ScreenModel::cols; ++col) {
+        for (int col = 1; col <= ScreenModel::COLS; ++col) {
             if (screen.cell(row, col).glyph != ' ') length = col;
         }
         for (int col = 1; col <= length; ++col) {

@@ -27,13 +27,13 @@ protected:
     }
 };
 
-const std::string rule80 = [] {
+const std::string RULE_80 = [] {
     std::string line;
     for (int i = 0; i < 80; ++i) line += "\u2500";
     return line;
 }();
 
-const std::string rule44 = [] {
+const std::string RULE_44 = [] {
     std::string line;
     for (int i = 0; i < 44; ++i) line += "\u2500";
     return line;
@@ -42,7 +42,7 @@ const std::string rule44 = [] {
 TEST_F(SetupScreensTest, MainMenu) {
     show_main_menu();
     EXPECT_EQ(row(1), "Norvale All-Purpose Setup Utility");
-    EXPECT_EQ(row(2), rule44);
+    EXPECT_EQ(row(2), RULE_44);
     EXPECT_EQ(screen().cell(2, 1).colour, 11);
     EXPECT_EQ(row(3), "(S) Setup Program");
     EXPECT_EQ(screen().cell(3, 1).colour, 3);
@@ -50,7 +50,7 @@ TEST_F(SetupScreensTest, MainMenu) {
     EXPECT_EQ(row(4), "(R) Reset Program Data Files");
     EXPECT_EQ(row(5), "(C) Create Batch File");
     EXPECT_EQ(row(6), "(Q) Quit");
-    EXPECT_EQ(row(7), rule44);
+    EXPECT_EQ(row(7), RULE_44);
     EXPECT_EQ(row(8), "");
     EXPECT_EQ(row(9), "Choice [S,R,C,Q]");
     EXPECT_EQ(screen().cursor_row(), 9);
@@ -128,7 +128,7 @@ TEST_F(SetupScreensTest, SetupScreenLayoutAndTheEchoedDigit) {
     EXPECT_EQ(asked_bbs.row_text(9), "Choice [S,R,C,Q] Setup Program");
     EXPECT_EQ(asked_bbs.row_text(10), "");
     EXPECT_EQ(asked_bbs.row_text(11), "Quillo 1.0");
-    EXPECT_EQ(asked_bbs.row_text(12), rule80);
+    EXPECT_EQ(asked_bbs.row_text(12), RULE_80);
     EXPECT_EQ(asked_bbs.cell(12, 1).colour, 3);
     EXPECT_EQ(asked_bbs.row_text(13), "What is the name of the BBS?");
     EXPECT_TRUE(asked_bbs.cursor_visible());
@@ -226,7 +226,7 @@ TEST_F(SetupScreensTest, BatchFileScreenAndItsFourLines) {
     const ScreenModel& asked_path = screen_at_key(0);
     EXPECT_EQ(asked_path.row_text(9), "Choice [S,R,C,Q] Setup Program");
     EXPECT_EQ(asked_path.row_text(11), "Quillo 1.0 Batch File Creation");
-    EXPECT_EQ(asked_path.row_text(12), rule80);
+    EXPECT_EQ(asked_path.row_text(12), RULE_80);
     EXPECT_EQ(asked_path.row_text(13), "Enter the path and name of the batch file:");
     const ScreenModel& asked_bbs = keys.screens.back();
     EXPECT_EQ(asked_bbs.row_text(16), "Where is the program located? (No backslash '\\') - C:\\DOORS\\QUILLO");

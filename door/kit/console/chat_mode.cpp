@@ -17,7 +17,7 @@ uint8_t chat_screen[CHAT_SCREEN_SIZE];
 uint8_t chat_rows[CHAT_ROWS_SIZE];
 ChatSaved chat_saved = {1, 1, 7, 0};
 ChatPosition chat_position[2] = {{1, 1}, {12, 1}};
-int16_t chat_last_side = CHAT_SYSOP;
+int16_t chat_last_side = ChatSysop;
 
 namespace {
 
@@ -74,9 +74,9 @@ void chat_start() {
                   static_cast<int16_t>(door_current_foreground()),
                   static_cast<int16_t>(door_current_background())};
     screen_save(1, 1, 25, COLUMNS, chat_screen);
-    chat_position[CHAT_SYSOP] = {static_cast<int16_t>(HALVES[CHAT_SYSOP].first_row), 1};
-    chat_position[CHAT_CALLER] = {static_cast<int16_t>(HALVES[CHAT_CALLER].first_row), 1};
-    chat_last_side = CHAT_SYSOP;
+    chat_position[ChatSysop] = {static_cast<int16_t>(HALVES[ChatSysop].first_row), 1};
+    chat_position[ChatCaller] = {static_cast<int16_t>(HALVES[ChatCaller].first_row), 1};
+    chat_last_side = ChatSysop;
 }
 
 void chat_split_open() {
@@ -90,12 +90,12 @@ void chat_split_open() {
     door_puts(" Chat Mode ");
     door_set_colour(DIVIDER_COLOUR, 0);
     door_putc(']');
-    door_goto(1, HALVES[CHAT_SYSOP].first_row);
-    door_set_colour(HALVES[CHAT_SYSOP].colour, 0);
+    door_goto(1, HALVES[ChatSysop].first_row);
+    door_set_colour(HALVES[ChatSysop].colour, 0);
 }
 
 int chat_split_key(int side, int key) {
-    if (key == FORM_FEED || (side == CHAT_SYSOP && key == 0)) return 0;
+    if (key == FORM_FEED || (side == ChatSysop && key == 0)) return 0;
     const Half& half = HALVES[side];
     ChatPosition& at = chat_position[side];
     if (chat_last_side != side) {
@@ -103,7 +103,7 @@ int chat_split_key(int side, int key) {
         door_set_colour(half.colour, 0);
         door_goto(at.column, at.row);
     }
-    if (side == CHAT_SYSOP && key == ESCAPE) return 1;   // the caller's ESC is only a character
+    if (side == ChatSysop && key == ESCAPE) return 1;   // the caller's ESC is only a character
 
     if (key == CARRIAGE_RETURN || (key == ' ' && at.column == CHAT_LINE_LENGTH)) {
         next_line(side);
@@ -151,8 +151,8 @@ void chat_carry_word(const char* line, char* carry, int key) {
 }
 
 void chat_scroll_half(int colour) {
-    const Half& half = colour == HALVES[CHAT_CALLER].colour ? HALVES[CHAT_CALLER]
-                                                            : HALVES[CHAT_SYSOP];
+    const Half& half = colour == HALVES[ChatCaller].colour ? HALVES[ChatCaller]
+                                                            : HALVES[ChatSysop];
     const int first_kept = half.first_row + HALF_ROWS - KEPT_ROWS;
     screen_save(first_kept, 1, first_kept + KEPT_ROWS - 1, COLUMNS, chat_rows);
     door_goto(1, half.first_row);
@@ -187,7 +187,7 @@ void chat_split_close() {
 void chat_line_open() { door_printf("\nChat mode entered..........\n"); }
 
 int chat_line_key(int side, int key) {
-    if (side == CHAT_SYSOP) {
+    if (side == ChatSysop) {
         if (key == 0) return 0;
         if (key == ESCAPE) return 1;
     }
@@ -251,9 +251,9 @@ void door_chat() {
         // Keys are taken only once they are there, so door_get_key returns at once.
         for (;;) {
             if (local_key_waiting()) {
-                if (chat_split_key(CHAT_SYSOP, door_get_key())) break;
+                if (chat_split_key(ChatSysop, door_get_key())) break;
             } else if (remote() && com_byte_waiting()) {
-                chat_split_key(CHAT_CALLER, door_get_key());
+                chat_split_key(ChatCaller, door_get_key());
             } else {
                 release_time_slice();
             }
@@ -267,13 +267,13 @@ void door_chat() {
         bool idle = true;
         if (local_key_waiting()) {
             idle = false;
-            if (chat_line_key(CHAT_SYSOP, door_get_key())) break;
+            if (chat_line_key(ChatSysop, door_get_key())) break;
         }
         // door_get_key gives a waiting local key first: with one there, the caller's byte
         // waits for the next pass, so that the sysop's key (ESC above all) stays the sysop's.
         if (remote() && !local_key_waiting() && com_byte_waiting()) {
             idle = false;
-            chat_line_key(CHAT_CALLER, door_get_key());
+            chat_line_key(ChatCaller, door_get_key());
         }
         if (idle) release_time_slice();
     }

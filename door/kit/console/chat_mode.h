@@ -20,7 +20,7 @@ struct ChatSaved {
 extern ChatSaved chat_saved;
 
 // The split screen's two sides, and where each one's next character goes.
-enum ChatSide : int16_t { CHAT_SYSOP = 0, CHAT_CALLER = 1 };
+enum ChatSide : int16_t { ChatSysop = 0, ChatCaller = 1 };
 struct ChatPosition {
     int16_t row, column;
 };

@@ -31,7 +31,7 @@ void door_kit_reset_for_tests() {
     fossil_port = 0;
     clock_origin_ms = -1;
     chat_saved = {1, 1, 7, 0};
-    chat_position[CHAT_SYSOP] = {1, 1};
-    chat_position[CHAT_CALLER] = {12, 1};
-    chat_last_side = CHAT_SYSOP;
+    chat_position[ChatSysop] = {1, 1};
+    chat_position[ChatCaller] = {12, 1};
+    chat_last_side = ChatSysop;
 }

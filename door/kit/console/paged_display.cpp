@@ -17,12 +17,12 @@ struct MorePrompt {
     bool stoppable;
 };
 
-constexpr MorePrompt kMore = {
+constexpr MorePrompt MORE = {
     "<N>onstop or <ENTER> for more? ",
     "\r                               \r",
     false,
 };
-constexpr MorePrompt kStoppableMore = {
+constexpr MorePrompt STOPPABLE_MORE = {
     "<S>top, <N>onstop or <ENTER> for more? ",
     "\r                                       \r",
     true,
@@ -81,6 +81,6 @@ void display(const char* name, const MorePrompt& more) {
 
 }  // namespace
 
-void door_display_file(const char* name) { display(name, kMore); }
+void door_display_file(const char* name) { display(name, MORE); }
 
-void door_display_file_stoppable(const char* name) { display(name, kStoppableMore); }
+void door_display_file_stoppable(const char* name) { display(name, STOPPABLE_MORE); }

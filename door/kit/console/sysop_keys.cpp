@@ -9,12 +9,12 @@
 namespace {
 
 enum SysopKey : int {
-    ALT_D = 256 + 0x20,
+    AltD = 256 + 0x20,
     F6 = 256 + 0x40,
     F7 = 256 + 0x41,
     F9 = 256 + 0x43,
     F10 = 256 + 0x44,
-    HOME = 256 + 0x47,
+    Home = 256 + 0x47,
 };
 
 constexpr int TIME_STEP = 5;
@@ -26,7 +26,7 @@ int door_sysop_key() {
     const int key = screen_get_key();
     if (key < 256) return key;
     switch (key) {
-        case ALT_D:
+        case AltD:
             door_dos_shell();
             return 0;
         case F6:
@@ -43,7 +43,7 @@ int door_sysop_key() {
             // Chat's own keys come through here too: F10 during chat does nothing.
             if (!door_state.chat_active) door_chat();
             return 0;
-        case HOME:
+        case Home:
             door_state.status_help_shown = door_state.status_help_shown ? 0 : 1;
             door_status_line();
             return 0;

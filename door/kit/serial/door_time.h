@@ -9,7 +9,7 @@ struct TimeOfDay {
     uint8_t second;
 };
 
-inline constexpr uint32_t counts_per_ms = 2386;
+inline constexpr uint32_t counts_per_ms = 2386;  // NOLINT(readability-identifier-naming): its published name
 
 void door_time_of_day(TimeOfDay* time);
 int32_t door_seconds_of_day();                          // hour * 3600 + minute * 60 + second

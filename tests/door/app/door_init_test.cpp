@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kConfig = "GAP\r\nc:\\bbs\r\nTest Board\r\nThe Sysop\r\n\r\n";
+const std::string CONFIG = "GAP\r\nc:\\bbs\r\nTest Board\r\nThe Sysop\r\n\r\n";
 
 // What a child saw along the way, for its notes at the end.
 std::string seen_in_child;
@@ -92,22 +92,22 @@ TEST_F(StartUpTest, EveryStartUpFailureHasItsMessageAndExitCode1) {
          {"QUILLO", "door.cfg", "LOCAL"}, "\xFE Error reading file: DOOR.CFG!\n\a\a"},
         {"unknown board type", "gap \r\nC:\\\r\nBoard\r\nSysop\r\n\r\n", "", {"QUILLO", "door.cfg"},
          "\xFE Invalid BBS type GAP !\a\a\n"},
-        {"IRQ 16 without FOSSIL, after the configuration and the drop file", kConfig,
+        {"IRQ 16 without FOSSIL, after the configuration and the drop file", CONFIG,
          door_sys("Jane Caller"), {"QUILLO", "door.cfg", "16"},
          "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
-        {"IRQ 16, but the drop file is read first", kConfig, "", {"QUILLO", "door.cfg", "16"},
+        {"IRQ 16, but the drop file is read first", CONFIG, "", {"QUILLO", "door.cfg", "16"},
          "\xFE ERROR: C:\\BBS\\DOOR.SYS not found!\a\a\n"},
-        {"IRQ -1", kConfig, door_sys("Jane Caller"), {"QUILLO", "door.cfg", "-1"},
+        {"IRQ -1", CONFIG, door_sys("Jane Caller"), {"QUILLO", "door.cfg", "-1"},
          "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
-        {"IRQ far out of range", kConfig, door_sys("Jane Caller"),
+        {"IRQ far out of range", CONFIG, door_sys("Jane Caller"),
          {"QUILLO", "door.cfg", "4294967312"}, "\xFE ERROR: Invalid Nonstandard IRQ!\a\a\n"},
-        {"a speed, and a port outside 1-4", kConfig, door_sys_on("COM5:", "2400"),
+        {"a speed, and a port outside 1-4", CONFIG, door_sys_on("COM5:", "2400"),
          {"QUILLO", "door.cfg"},
          "\xFE ERROR: The drop file names no serial port that can be opened!\a\a\n"},
-        {"a speed, and a port beyond COM4", kConfig, door_sys_on("COM12:", "38400"),
+        {"a speed, and a port beyond COM4", CONFIG, door_sys_on("COM12:", "38400"),
          {"QUILLO", "door.cfg"},
          "\xFE ERROR: The drop file names no serial port that can be opened!\a\a\n"},
-        {"local logon with no name typed before the input ends", kConfig, "",
+        {"local logon with no name typed before the input ends", CONFIG, "",
          {"QUILLO", "door.cfg", "local"}, ""},
     };
     for (const Failure& f : failures) {
@@ -128,7 +128,7 @@ TEST_F(StartUpTest, EveryStartUpFailureHasItsMessageAndExitCode1) {
 TEST_F(StartUpTest, IrqWithinRangeIsKept) {
     for (const char* irq : {"0", "7", "15", " 5x"}) {
         SCOPED_TRACE(irq);
-        write_file("DOOR.CFG", kConfig);
+        write_file("DOOR.CFG", CONFIG);
         write_file("bbs/DOOR.SYS", door_sys("Jane Caller"));
         ChildResult result = run_in_child([irq]() {
             char** argv = arguments({"QUILLO", "door.cfg", irq});
@@ -161,7 +161,7 @@ TEST_F(StartUpTest, LowerCaseLocalIsALocalLogonAndNoIrq) {
 }
 
 TEST_F(StartUpTest, ReadyDoorHasAClearScreenAndItsStatusLine) {
-    write_file("DOOR.CFG", kConfig);
+    write_file("DOOR.CFG", CONFIG);
     write_file("bbs/DOOR.SYS", door_sys("Jane Caller"));
     ChildResult result = run_in_child(
         [] {
@@ -209,7 +209,7 @@ TEST_F(StartUpTest, PortZeroWithASpeedIsALocalVisit) {
 }
 
 TEST_F(StartUpTest, ExitHandlerWaitsASecondAndLeavesAClearScreen) {
-    write_file("DOOR.CFG", kConfig);
+    write_file("DOOR.CFG", CONFIG);
     write_file("bbs/DOOR.SYS", door_sys("Jane"));
     ChildResult result = run_in_child(
         [] {
@@ -268,7 +268,7 @@ TEST_F(EntryPointTest, NoArgumentsWithQuilloCfgHandsTheKitThatName) {
 }
 
 TEST_F(EntryPointTest, ArgumentsReachTheKitUnchanged) {
-    write_file("quillo.cfg", kConfig);   // present, but not looked at: arguments were given
+    write_file("quillo.cfg", CONFIG);   // present, but not looked at: arguments were given
     write_file("other.cfg", "GAP\r\nC:\\\r\n");
     static char program[] = "QUILLO";
     static char config[] = "other.cfg";
@@ -285,7 +285,7 @@ TEST_F(EntryPointTest, ArgumentsReachTheKitUnchanged) {
 }
 
 TEST_F(EntryPointTest, AVisitWithAMessageAndAnAbortedOne) {
-    write_file("quillo.cfg", kConfig + "0\r\n");   // no closing banner
+    write_file("quillo.cfg", CONFIG + "0\r\n");   // no closing banner
     ::unsetenv("TMP");
     ChildResult result = run_in_child([] {
         pc::host::console_input("Ann Author\n");

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kRule(80, '\xC4');
+const std::string RULE(80, '\xC4');
 
 }  // namespace
 
@@ -58,14 +58,14 @@ TEST_F(MessageTest, SavedMessageIsStoredWithItsAuthorAndShownWithItsColours) {
     EXPECT_EQ(row_text(1), "Written by: Ann Author");
     EXPECT_EQ(attribute(1, 1), 0x03);
     EXPECT_EQ(attribute(1, 13), 0x0F);
-    EXPECT_EQ(row_text(2), kRule);
+    EXPECT_EQ(row_text(2), RULE);
     EXPECT_EQ(attribute(2, 1), 0x0B);
     EXPECT_EQ(row_text(3), "Hello world");
     EXPECT_EQ(attribute(3, 1), 0x0F);
     EXPECT_EQ(attribute(3, 7), 0x0E);
     EXPECT_EQ(row_text(4), "second");
     EXPECT_EQ(attribute(4, 1), 0x1E);
-    EXPECT_EQ(row_text(5), kRule);
+    EXPECT_EQ(row_text(5), RULE);
     EXPECT_EQ(row_text(6), "");
     EXPECT_EQ(cursor_row(), 6);
 }
@@ -100,7 +100,7 @@ TEST_F(MessageTest, LowerCaseSaveIsStoredAsTypedAndNotShown) {
     EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\none\r\n/s\r\n");
     view();
     EXPECT_EQ(row_text(3), "one");
-    EXPECT_EQ(row_text(4), kRule);
+    EXPECT_EQ(row_text(4), RULE);
     EXPECT_EQ(row_text(5), "");
 }
 
@@ -114,8 +114,8 @@ TEST_F(MessageTest, EmptyMessageShowsTheAuthorAndTwoRules) {
     EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\n/S\r\n");
     view();
     EXPECT_EQ(row_text(1), "Written by: Ann Author");
-    EXPECT_EQ(row_text(2), kRule);
-    EXPECT_EQ(row_text(3), kRule);
+    EXPECT_EQ(row_text(2), RULE);
+    EXPECT_EQ(row_text(3), RULE);
     EXPECT_EQ(row_text(4), "");
 }
 
@@ -127,7 +127,7 @@ TEST_F(MessageTest, LongAliasIsCutTo40AndShownOnOneRow) {
     EXPECT_EQ(read_file("quillo.dat"), author + "\r\nhi\r\n/S\r\n");
     view();
     EXPECT_EQ(row_text(1), "Written by: " + author);
-    EXPECT_EQ(row_text(2), kRule);
+    EXPECT_EQ(row_text(2), RULE);
 }
 
 TEST_F(MessageTest, A79CharacterLineIsStoredWholeAndShownOnOneRow) {
@@ -137,7 +137,7 @@ TEST_F(MessageTest, A79CharacterLineIsStoredWholeAndShownOnOneRow) {
     EXPECT_EQ(read_file("quillo.dat"), "Ann Author\r\n" + line + "\r\n/S\r\n");
     view();
     EXPECT_EQ(row_text(3), line);
-    EXPECT_EQ(row_text(4), kRule);
+    EXPECT_EQ(row_text(4), RULE);
 }
 
 TEST_F(MessageTest, NoMessageFile) {
@@ -152,7 +152,7 @@ TEST_F(MessageTest, ClearScreenInAMessageClearsTheViewersScreen) {
     write_file("quillo.dat", "Ann\r\nbefore\r\n|CLafter\r\n/S\r\n");
     view();
     EXPECT_EQ(row_text(1), "after");
-    EXPECT_EQ(row_text(2), kRule);
+    EXPECT_EQ(row_text(2), RULE);
 }
 
 TEST_F(MessageTest, EscapesAreDroppedFromSavedLines) {
@@ -176,22 +176,22 @@ TEST_F(MessageTest, HelpScreenStringForString) {
     const std::vector<std::string> expected = {
         "Enter a Pipe(|) and one of the following numbers to change the foreground",
         "color of the message.",
-        kRule,
+        RULE,
         "01. Blue        02. Green      03. Cyan         04. Red         05. Magenta",
         "06. Brown       07. Light-Gray 08. Dark-Gray    09. Light-Blue  10. Light-Green",
         "11. Light-Cyan  12. Light-Red  13. Light-Magenta14. Yellow      15. Bright-White",
-        kRule,
+        RULE,
         "Enter a Pipe(|), then a B.  Then enter a number 0 - 7 to change the background",
         "color of the message.",
-        kRule,
+        RULE,
         "    B0. Black         B1. Blue          B2. Green         B3. Cyan",
         "    B4. Red           B5. Magenta       B6. Brown         B7. White",
-        kRule,
+        RULE,
         "Example:         |06This |14i|B2|12s a |B0|03test.",
         "Looks like:      This is a test.",
-        kRule,
+        RULE,
         "Type \"/S\" to Save and \"/A\" to Abort your message.",
-        kRule,
+        RULE,
         "/A",
     };
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -308,14 +308,14 @@ TEST_F(RemoteMessageTest, LinesEndedByCrLfAreStoredWithoutTheLf) {
 // never reach a viewer: each line shows as its other bytes.
 TEST_F(RemoteMessageTest, ControlBytesInTheMessageFileAreNotShown) {
     std::string file = "A\x07nn\x0c\r\n";
-    std::string shown = "Written by: Ann\n\r" + kRule;
+    std::string shown = "Written by: Ann\n\r" + RULE;
     for (const char byte : control_bytes()) {
         if (byte == '\n' || byte == '\x1a') continue;   // the line end; Ctrl-Z ends a text file
         file += std::string("x") + byte + "y\r\n";
         shown += "xy\n\r";
     }
     file += "|B1\xB3\xFF\r\n/S\r\n";
-    shown += "\xB3\xFF\n\r" + kRule;
+    shown += "\xB3\xFF\n\r" + RULE;
     write_file("quillo.dat", file);
     EXPECT_EQ(caller_sees_of_view(), shown);
 }

@@ -70,7 +70,7 @@ struct FrameCase {
 };
 
 // The row starts full of '#' in light grey, the colour before the pause is yellow on blue.
-const std::vector<FrameCase> kFrames = {
+const std::vector<FrameCase> FRAMES = {
     {1, 1, spaces(28) + "-}x{- Press A Key -}x{-", 52,
      {{1, 0x0E}, {29, 0x01}, {30, 0x09}, {31, 0x0F}, {32, 0x09}, {35, 0x0F}}},
     {1, 2, spaces(28) + "-}x{- Press A Key -}x{-", 1, {}},
@@ -124,7 +124,7 @@ protected:
 };
 
 TEST_F(PauseTest, EachAnimationFrameByFrameUntilTheKey) {
-    for (const FrameCase& c : kFrames) {
+    for (const FrameCase& c : FRAMES) {
         SCOPED_TRACE("animation " + std::to_string(c.animation) + " after " +
                      std::to_string(c.steps) + " steps");
         start_row();

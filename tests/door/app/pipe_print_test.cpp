@@ -19,7 +19,7 @@ struct PipeCase {
     std::vector<Shown> shown;   // row 1 from column 1, after starting in light grey on black
 };
 
-const std::vector<PipeCase> kPipeCases = {
+const std::vector<PipeCase> PIPE_CASES = {
     {"|00Hello", {{"Hello", 0x0F}}},
     {"|0101. Blue", {{"01. Blue", 0x01}}},
     {"|09x|1515. Bright-White", {{"x", 0x09}, {"15. Bright-White", 0x0F}}},
@@ -55,7 +55,7 @@ const std::vector<PipeCase> kPipeCases = {
 class PipePrintTest : public AppTest {};
 
 TEST_F(PipePrintTest, CodesGiveTheirCharactersAndColoursOnTheScreen) {
-    for (const PipeCase& c : kPipeCases) {
+    for (const PipeCase& c : PIPE_CASES) {
         SCOPED_TRACE("input: " + c.input);
         screen_fill(1, 1, 25, 80, ' ', 7);
         cursor_goto(1, 1);

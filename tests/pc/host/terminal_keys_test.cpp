@@ -31,7 +31,7 @@ struct Case {
     const char* bytes;
     Codes want;
 };
-const Case cases[] = {
+const Case CASES[] = {
     {"\x1b[A", {0x4800}},   {"\x1b[B", {0x5000}},   {"\x1b[C", {0x4D00}},
     {"\x1b[D", {0x4B00}},   {"\x1bOA", {0x4800}},   {"\x1bOB", {0x5000}},
     {"\x1bOC", {0x4D00}},   {"\x1bOD", {0x4B00}},   {"\x1b[H", {0x4700}},
@@ -63,7 +63,7 @@ const Case cases[] = {
 }  // namespace
 
 TEST(TerminalKeys, SequencesBecomeBiosCodesHoweverTheyAreSplit) {
-    for (const Case& c : cases) {
+    for (const Case& c : CASES) {
         std::string bytes = c.bytes;
         SCOPED_TRACE(testing::PrintToString(bytes));
         EXPECT_EQ(decode({{0, bytes}}), c.want) << "in one read";

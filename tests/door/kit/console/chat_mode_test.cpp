@@ -141,7 +141,7 @@ TEST_F(ChatTest, TheEleventhLineScrollsItsHalfKeepingFourRows) {
         const char* name;
         int side, first_row, attribute, other_row;
     };
-    for (const Case& c : {Case{"sysop", CHAT_SYSOP, 1, 0x0F, 12}, Case{"caller", CHAT_CALLER, 12, 0x0B, 1}}) {
+    for (const Case& c : {Case{"sysop", ChatSysop, 1, 0x0F, 12}, Case{"caller", ChatCaller, 12, 0x0B, 1}}) {
         SCOPED_TRACE(c.name);
         open_split();
         type(1 - c.side, "other half");
@@ -183,9 +183,9 @@ TEST_F(ChatTest, SplitScreenWordWrap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open_split();
-        type(CHAT_SYSOP, c.typed);
+        type(ChatSysop, c.typed);
         line.take_received();
-        type(CHAT_SYSOP, std::string(1, c.key));
+        type(ChatSysop, std::string(1, c.key));
         EXPECT_EQ(host::video_row(1), padded(c.row1));
         EXPECT_EQ(host::video_row(2), padded(c.row2));
         EXPECT_EQ(host::cursor_row(), 2);
@@ -203,9 +203,9 @@ TEST_F(ChatTest, InterleavedKeysSwitchColourAndCursor) {
     open_remote();
     open_split();
     line.take_received();
-    type(CHAT_SYSOP, "a");
-    type(CHAT_CALLER, "b");
-    type(CHAT_SYSOP, "c");
+    type(ChatSysop, "a");
+    type(ChatCaller, "b");
+    type(ChatSysop, "c");
     EXPECT_EQ(line.take_received(), std::string("a") + ESC + "[0;1;36;40m" + ESC + "[12;1Hb" +
                                          ESC + "[0;1;37;40m" + ESC + "[1;2Hc");
     EXPECT_EQ(host::video_row(1), padded("ac"));
@@ -218,12 +218,12 @@ TEST_F(ChatTest, InterleavedKeysSwitchColourAndCursor) {
 
 TEST_F(ChatTest, OnlyTheSysopsEscapeEndsChat) {
     open_split();
-    type(CHAT_CALLER, "ab\b");
-    EXPECT_EQ(chat_split_key(CHAT_CALLER, 27), 0);
-    EXPECT_EQ(chat_split_key(CHAT_SYSOP, 12), 0);   // a form feed is no key in chat
+    type(ChatCaller, "ab\b");
+    EXPECT_EQ(chat_split_key(ChatCaller, 27), 0);
+    EXPECT_EQ(chat_split_key(ChatSysop, 12), 0);   // a form feed is no key in chat
     EXPECT_EQ(door_state.chat_active, 1);
     EXPECT_EQ(host::video_row(12).substr(0, 2), "a ");
-    EXPECT_EQ(chat_split_key(CHAT_SYSOP, 27), 1);
+    EXPECT_EQ(chat_split_key(ChatSysop, 27), 1);
 }
 
 TEST_F(ChatTest, LineChatWithoutAnsi) {
@@ -265,7 +265,7 @@ TEST_F(ChatTest, LineChatCallersKeys) {
     door_state.ansi_enabled = 0;
     chat_start();
     line.take_received();
-    for (int key : {int('x'), 8, 13, 27}) EXPECT_EQ(chat_line_key(CHAT_CALLER, key), 0) << key;
+    for (int key : {int('x'), 8, 13, 27}) EXPECT_EQ(chat_line_key(ChatCaller, key), 0) << key;
     EXPECT_EQ(line.take_received(), "x\b \b\n\r\n\r\x1b");
     EXPECT_EQ(door_state.chat_active, 1);
 }
@@ -293,9 +293,9 @@ TEST_F(ChatTest, LineChatWordWrap) {
         SCOPED_TRACE(c.name);
         door_clear_screen();
         chat_start();
-        for (char k : c.typed) chat_line_key(CHAT_SYSOP, static_cast<uint8_t>(k));
+        for (char k : c.typed) chat_line_key(ChatSysop, static_cast<uint8_t>(k));
         ASSERT_EQ(host::cursor_column(), 80);
-        chat_line_key(CHAT_SYSOP, c.key);
+        chat_line_key(ChatSysop, c.key);
         EXPECT_EQ(host::video_row(1), padded(c.row1));
         EXPECT_EQ(host::video_row(2), padded(c.row2));
         EXPECT_EQ(host::video_row(3), BLANK_ROW);

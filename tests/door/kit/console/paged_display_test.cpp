@@ -57,7 +57,7 @@ struct DisplayCase {
     std::string left;        // of what the caller typed, not read
 };
 
-const std::vector<DisplayCase> kCases = {
+const std::vector<DisplayCase> CASES = {
     {"22 lines: no prompt", false, file_lines(1, 22), "", shown_lines(1, 22), ""},
     {"23 lines: the prompt after the 22nd", false, file_lines(1, 23), "\r",
      shown_lines(1, 22) + MORE + ERASE_MORE + shown_lines(23, 23), ""},
@@ -124,7 +124,7 @@ protected:
 
 TEST_F(PagedDisplayTest, WhatTheCallerReceivesPageByPage) {
     go_remote();
-    for (const DisplayCase& c : kCases) {
+    for (const DisplayCase& c : CASES) {
         SCOPED_TRACE(c.name);
         write_file("SHOW.TXT", c.file);
         type_ahead(c.typed);
