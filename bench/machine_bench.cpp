@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/line_kinds_bench.h"
 #include "pc/host/machine.h"
 #include "pc/pc.h"
 
@@ -294,5 +295,6 @@ int main() {
     held_transmit_cost();
     line_latency();
     key_latency();
+    line_kind_figures();
     return 0;
 }
