@@ -222,7 +222,7 @@ void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) 
         if (!caller.wait_for(question, 0)) {
             std::printf("  %-34s the door did not reach the question\n", kind.name);
         } else if (with_message) {
-            double ms = (now_ns() - started) / 1e6;
+            double ms = static_cast<double>(now_ns() - started) / 1e6;
             std::printf("  %-34s 64 KB message: %zu bytes on the wire (%zu of the door's), start to question %.1f ms\n",
                         kind.name, caller.wire_bytes(), caller.data().size(), ms);
         } else {
@@ -240,7 +240,7 @@ void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) 
                 uint64_t t = now_ns();
                 caller.send("a");
                 if (!caller.wait_for("a", from, 5000)) break;
-                ms.push_back((now_ns() - t) / 1e6);
+                ms.push_back(static_cast<double>(now_ns() - t) / 1e6);
                 from = caller.data().size();
                 caller.send("\b");
                 if (!caller.wait_for("\b \b", from, 5000)) break;
