@@ -18,7 +18,7 @@ struct DropFileChoice {
     const char* shown;
     const char* keyword;
 };
-constexpr std::array<DropFileChoice, 7> DROP_FILE_CHOICES = {{
+constexpr std::array<DropFileChoice, 8> DROP_FILE_CHOICES = {{
     {"1. GAP (DOOR.SYS)", "GAP"},
     {"2. DORINFO1.DEF", "RBBS"},
     {"3. CHAIN.TXT", "WWIV"},
@@ -26,7 +26,14 @@ constexpr std::array<DropFileChoice, 7> DROP_FILE_CHOICES = {{
     {"5. SFDOORS.DAT", "SF"},
     {"6. TRIBBS", "TRIBBS"},
     {"7. PCBoard", "PCB"},
+    {"8. DOOR32.SYS", "DOOR32"},
 }};
+constexpr char LAST_CHOICE = static_cast<char>('0' + DROP_FILE_CHOICES.size());
+// The setup screen's window, rows 11-25: the list scrolls it, so the question ends up this
+// many rows above the bottom.
+constexpr int WINDOW_TOP = 11;
+constexpr int WINDOW_ROWS = 25 - WINDOW_TOP + 1;
+constexpr int CHOICE_QUESTION_ROW = WINDOW_ROWS - static_cast<int>(DROP_FILE_CHOICES.size());
 
 std::string rule(int length) { return std::string(static_cast<std::size_t>(length), '\xC4'); }
 
@@ -104,7 +111,7 @@ void setup_door() {
     console_set_wrap(true);
     setup_print("|eSetup Program\n");
     setup_print("\n|e");
-    console_set_window(11, 1, 25, 80);
+    console_set_window(WINDOW_TOP, 1, 25, 80);
     console_write_text(setup_ini.ini_title);
     setup_print("\n|3" + rule(80));
 
@@ -120,11 +127,11 @@ void setup_door() {
     for (const DropFileChoice& choice : DROP_FILE_CHOICES) list += std::string("\n") + choice.shown;
     setup_print(list);
 
-    console_set_position(8, 36);
+    console_set_position(CHOICE_QUESTION_ROW, 36);  // after the question and its two spaces
     int digit = 0;
     while (digit == 0) {
         int key = console_read_key();
-        if (key >= '1' && key <= '7') digit = key - '0';
+        if (key >= '1' && key <= LAST_CHOICE) digit = key - '0';
     }
     config.keyword = DROP_FILE_CHOICES[static_cast<std::size_t>(digit - 1)].keyword;
     console_write_text(std::to_string(digit));

@@ -115,6 +115,7 @@ bool parse_config(char** environment, Config& config, std::string& error) {
         std::string key = name.substr(7);
         if (key.size() == 4 && key.rfind("COM", 0) == 0 && key[3] >= '1' && key[3] <= '4') {
             if (!p.line(name, value, c.com[key[3] - '1'])) return false;
+            c.com_setting[key[3] - '1'] = true;
         } else if (key == "FOSSIL") {
             if (!p.flag(name, value, c.fossil)) return false;
         } else if (key.size() == 7 && key.rfind("DRIVE_", 0) == 0 && key[6] >= 'A' && key[6] <= 'Z') {

@@ -30,6 +30,7 @@ struct LineConfig {
 
 struct Config {
     LineConfig com[4];                 // COM1..COM4
+    bool com_setting[4] = {};          // a QUILLO_COMn setting was given ("none" included)
     bool fossil = false;               // FOSSIL on INT 14h over the same lines
     std::string drive_root[26];        // host directory of each drive letter; "" = no drive
     int current_drive = 2;             // C:

@@ -109,6 +109,19 @@ constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_
 
 }  // namespace
 
+// Plain output of a headless run goes where it cannot reach the caller: standard output, else
+// standard error, else nowhere.
+void SysopConsole::choose_plain_fds() {
+    echo_fd_ = !is_line(1, line_fds_) ? 1 : !is_line(2, line_fds_) ? 2 : -1;
+    input_fd_ = !is_line(0, line_fds_) ? 0 : -1;
+}
+
+void SysopConsole::add_line_fd(int fd) {
+    if (owner_pid_ == 0 || is_line(fd, line_fds_)) return;
+    line_fds_.push_back(fd);
+    if (echo_fd_ >= 0 || input_fd_ >= 0) choose_plain_fds();
+}
+
 void SysopConsole::start(const ConsoleSetup& setup) {
     if (screen_) stop();
     *this = SysopConsole{};
@@ -121,11 +134,8 @@ void SysopConsole::start(const ConsoleSetup& setup) {
     const char* codeset = nl_langinfo(CODESET);
     utf8_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 
-    // Plain output of a headless run goes where it cannot reach the caller: standard output,
-    // else standard error, else nowhere.
-    if (!is_line(1, setup.line_fds)) echo_fd_ = 1;
-    else if (!is_line(2, setup.line_fds)) echo_fd_ = 2;
-    if (!is_line(0, setup.line_fds)) input_fd_ = 0;
+    line_fds_ = setup.line_fds;
+    choose_plain_fds();
 
     if (!setup.want_terminal) return;
     bool stdio_free = !is_line(0, setup.line_fds) && !is_line(1, setup.line_fds);

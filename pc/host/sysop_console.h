@@ -37,6 +37,9 @@ public:
     // Gives the terminal back. In a forked child (a death test) the parent's terminal is left
     // alone.
     void stop();
+    // A descriptor that carries a caller's line from now on (a port bound after power-on):
+    // plain output and console input keep off it.
+    void add_line_fd(int fd);
 
     bool has_terminal() const { return tty_fd_ >= 0; }
     bool screen_active() const { return screen_ != nullptr; }
@@ -76,6 +79,7 @@ public:
     void beep();
 
 private:
+    void choose_plain_fds();
     void lose_terminal();
     void show_for_child(const ScreenFrame& frame);
     void setup_colours();
@@ -86,6 +90,7 @@ private:
     bool tty_is_stdio_ = false;
     int echo_fd_ = -1;
     int input_fd_ = -1;         // headless real run: where console lines come from
+    std::vector<int> line_fds_;
     bool utf8_ = false;
     void* screen_ = nullptr;    // SCREEN*
     void* out_file_ = nullptr;  // FILE*

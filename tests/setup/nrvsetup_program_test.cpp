@@ -67,8 +67,9 @@ TEST_F(NrvsetupProgram, MenuSetupWithTypedAnswersAndQuit) {
     screen.send("Ann Caf\u00e9\r");
     ASSERT_TRUE(screen.wait_for_text("What is the locked COM port rate?"));
     screen.send("38400\r");
-    ASSERT_TRUE(screen.wait_for_row_text(25, "7. PCBoard")) << screen.text();
-    EXPECT_EQ(screen.cursor(), std::make_pair(18, 36));
+    ASSERT_TRUE(screen.wait_for_row_text(25, "8. DOOR32.SYS")) << screen.text();
+    EXPECT_EQ(screen.row(24), "7. PCBoard");
+    EXPECT_EQ(screen.cursor(), std::make_pair(17, 36));
     screen.send("x3");
     ASSERT_TRUE(screen.wait_for_text("Where is the dropfile located")) << screen.text();
     EXPECT_EQ(screen.row(16), "What dropfile do you want to use?  3");

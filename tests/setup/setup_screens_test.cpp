@@ -113,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(Choices, SetupDoorChoice,
                          ::testing::Values(DropFileCase{'1', "GAP"}, DropFileCase{'2', "RBBS"},
                                            DropFileCase{'3', "WWIV"}, DropFileCase{'4', "WC"},
                                            DropFileCase{'5', "SF"}, DropFileCase{'6', "TRIBBS"},
-                                           DropFileCase{'7', "PCB"}),
+                                           DropFileCase{'7', "PCB"}, DropFileCase{'8', "DOOR32"}),
                          [](const auto& test) { return std::string(test.param.keyword); });
 
 TEST_F(SetupScreensTest, SetupScreenLayoutAndTheEchoedDigit) {
     show_main_menu();
     keys.type(answers("B", "S", ""));
-    keys.type("8");    // key 5: ignored
+    keys.type("9");    // key 5: ignored
     keys.type("3");    // key 6
     keys.type("\\\n");  // keys 7 and 8
     setup_door();
@@ -133,22 +133,23 @@ TEST_F(SetupScreensTest, SetupScreenLayoutAndTheEchoedDigit) {
     EXPECT_EQ(asked_bbs.row_text(13), "What is the name of the BBS?");
     EXPECT_TRUE(asked_bbs.cursor_visible());
 
-    // The list has scrolled the window: the question is on its row 8 (screen row 18).
+    // The list has scrolled the window: the question is on its row 7 (screen row 17).
     const ScreenModel& asked_choice = screen_at_key(5);
     EXPECT_EQ(asked_choice.row_text(9), "Choice [S,R,C,Q] Setup Program");
-    EXPECT_EQ(asked_choice.row_text(18), "What dropfile do you want to use?");
-    EXPECT_EQ(asked_choice.row_text(19), "1. GAP (DOOR.SYS)");
-    EXPECT_EQ(asked_choice.row_text(25), "7. PCBoard");
+    EXPECT_EQ(asked_choice.row_text(17), "What dropfile do you want to use?");
+    EXPECT_EQ(asked_choice.row_text(18), "1. GAP (DOOR.SYS)");
+    EXPECT_EQ(asked_choice.row_text(24), "7. PCBoard");
+    EXPECT_EQ(asked_choice.row_text(25), "8. DOOR32.SYS");
     EXPECT_EQ(asked_choice.cell(25, 1).colour, 3);
-    EXPECT_EQ(asked_choice.cursor_row(), 18);
+    EXPECT_EQ(asked_choice.cursor_row(), 17);
     EXPECT_EQ(asked_choice.cursor_col(), 36);
-    EXPECT_EQ(screen_at_key(6).row_text(18), "What dropfile do you want to use?");  // 8 ignored
+    EXPECT_EQ(screen_at_key(6).row_text(17), "What dropfile do you want to use?");  // 9 ignored
 
     const ScreenModel& asked_dir = screen_at_key(7);
     EXPECT_EQ(asked_dir.row_text(25),
               "Where is the dropfile located (include a backslash(\\) at the end)?");
     EXPECT_EQ(asked_dir.cell(25, 1).colour, 15);
-    // Nine line ends from the echo's row 8 to the bottom: scrolled by two.
+    // Nine line ends from the echo's row 7 to the bottom: scrolled by one.
     EXPECT_EQ(asked_dir.row_text(16), "What dropfile do you want to use?  3");
     EXPECT_EQ(read_file("quillo.cfg"), "WWIV\r\n\\\r\nB\r\nS\r\n\r\n");
 }

@@ -20,7 +20,7 @@ constexpr BbsType bbs_types[] = {
     {"GAP", door_read_door_sys},       {"PCB", door_read_pcboard_sys},
     {"SF", door_read_sfdoors_dat},     {"RBBS", door_read_dorinfo_def},
     {"WC", door_read_callinfo_bbs},    {"TRIBBS", door_read_tribbs_sys},
-    {"WWIV", door_read_chain_txt},
+    {"WWIV", door_read_chain_txt},     {"DOOR32", door_read_door32_sys},
 };
 
 }  // namespace

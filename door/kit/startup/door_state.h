@@ -28,6 +28,8 @@ struct DoorState {
     // Line
     int16_t com_port = 0;
     int32_t connect_speed = 0;   // 0 = local mode
+    int16_t comm_type = 0;       // DOOR32.SYS: COMM_LOCAL, COMM_SERIAL or COMM_TELNET
+    int32_t comm_handle = 0;     // DOOR32.SYS: the telnet socket's handle
     int16_t irq_override = 0;
     int16_t port_open = 0;
     int16_t fossil_present = 0;
@@ -51,6 +53,11 @@ struct DoorState {
     char line_buffer[DOOR_PATH_SIZE] = "";
     std::FILE* current_file = nullptr;
 };
+
+// The line kinds of a DOOR32.SYS file.
+inline constexpr int16_t COMM_LOCAL = 0;
+inline constexpr int16_t COMM_SERIAL = 1;
+inline constexpr int16_t COMM_TELNET = 2;
 
 extern DoorState door_state;
 

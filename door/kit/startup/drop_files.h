@@ -11,3 +11,4 @@ void door_read_tribbs_sys();     // TRIBBS
 void door_read_callinfo_bbs();   // WC
 void door_read_sfdoors_dat();    // SF
 void door_read_pcboard_sys();    // PCB (with USERS)
+void door_read_door32_sys();     // DOOR32

@@ -16,6 +16,19 @@ void append_text(char (&field)[N], const char* text) {
     field[used] = '\0';
 }
 
+int32_t saturating_decimal(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (value <= INT32_MAX) value = value * 10 + (*text - '0');
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 int32_t speed_of_code(int16_t code, int32_t unchanged) {
     switch (code) {
     case 0: return 2400;
@@ -76,6 +89,26 @@ void door_apply_line(const LineRule& rule, const char* line) {
     case Conversion::SpeedCode:
         s.*rule.int32 = speed_of_code(door_decimal16(line), s.*rule.int32);
         break;
+    case Conversion::CommType: {
+        const int16_t type = door_decimal16(line);
+        s.*rule.int16 = type;
+        // Anything but serial or telnet is taken as the local visit type 0 names.
+        s.com_port = type == COMM_SERIAL || type == COMM_TELNET ? 1 : 0;
+        break;
+    }
+    case Conversion::Handle:
+        s.*rule.int32 = saturating_decimal(line);
+        break;
+    case Conversion::RemoteSpeed: {
+        const int32_t speed = door_decimal32(line);
+        s.*rule.int32 = s.com_port == 0 ? 0 : speed > 0 ? speed : SOCKET_LINE_SPEED;
+        break;
+    }
+    case Conversion::Emulation: {
+        const int16_t kind = door_decimal16(line);
+        s.*rule.int16 = kind >= 1 && kind <= 4 ? 1 : 0;  // ANSI, AVATAR, RIP, MAX all speak ANSI
+        break;
+    }
     case Conversion::SecondsToMinutes: {
         // Wider than 16 bits, so that a day's allowance of seconds survives.
         int32_t minutes = door_decimal32(line) / 60;

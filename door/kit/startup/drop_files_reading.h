@@ -22,7 +22,15 @@ enum class Conversion : uint8_t {
     SetIf,             // 1 when the line is exactly word, else left as it is
     SpeedCode,         // the small speed code of CALLINFO.BBS
     SecondsToMinutes,  // seconds converted 32 bits wide, then whole minutes
+    CommType,          // DOOR32.SYS line kind; COM1 for serial and telnet, else no port
+    Handle,            // int32 that saturates instead of wrapping onto some other handle
+    RemoteSpeed,       // int32 when com_port is set (0 or less: SOCKET_LINE_SPEED), else 0
+    Emulation,         // DOOR32.SYS emulation: 1 for the ANSI-capable ones (1-4), else 0
 };
+
+// A board that hands over a socket may write 0 for its speed; the caller is there all the
+// same, so the line runs at the UART's fastest instead of turning into a local visit.
+inline constexpr int32_t SOCKET_LINE_SPEED = 115200;
 
 using DoorTextField = char (DoorState::*)[DOOR_TEXT_SIZE];
 using DoorInt16Field = int16_t DoorState::*;
@@ -68,6 +76,18 @@ constexpr LineRule speed_code(int16_t line, DoorInt32Field field) {
 constexpr LineRule seconds_to_minutes(int16_t line, DoorInt16Field field) {
     return {line, Conversion::SecondsToMinutes, nullptr, field};
 }
+constexpr LineRule comm_type(int16_t line, DoorInt16Field field) {
+    return {line, Conversion::CommType, nullptr, field};
+}
+constexpr LineRule handle_line(int16_t line, DoorInt32Field field) {
+    return {line, Conversion::Handle, nullptr, nullptr, field};
+}
+constexpr LineRule remote_speed(int16_t line, DoorInt32Field field) {
+    return {line, Conversion::RemoteSpeed, nullptr, nullptr, field};
+}
+constexpr LineRule emulation(int16_t line, DoorInt16Field field) {
+    return {line, Conversion::Emulation, nullptr, field};
+}
 
 struct TextDropFile {
     const char* name;                 // the fixed file name, upper case
@@ -81,6 +101,7 @@ extern const TextDropFile chain_txt_format;     // WWIV
 extern const TextDropFile tribbs_sys_format;    // TRIBBS
 extern const TextDropFile callinfo_bbs_format;  // WC
 extern const TextDropFile sfdoors_dat_format;   // SF
+extern const TextDropFile door32_sys_format;    // DOOR32
 
 // file_path = drop_file_dir followed by name.
 void door_set_drop_file_path(const char* name);

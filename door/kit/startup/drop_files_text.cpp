@@ -1,7 +1,12 @@
-// The six line-oriented drop files, each as the table of the lines this door takes from it.
+// The seven line-oriented drop files, each as the table of the lines this door takes from it.
 // Lines without a row are read and dropped; lines after the last row are never read.
 #include "door/kit/startup/drop_files.h"
+
+#include <cstdio>
+
 #include "door/kit/startup/drop_files_reading.h"
+#include "door/kit/startup/startup_error.h"
+#include "pc/com_binding.h"
 
 namespace {
 
@@ -84,6 +89,19 @@ constexpr LineRule sfdoors_dat[] = {
     int16_line(24, &S::node_number),
 };
 
+// The common 11-line DOOR32.SYS; lines 4 (board software) and 5 (user record) are not taken.
+constexpr LineRule door32_sys[] = {
+    comm_type(1, &S::comm_type),
+    handle_line(2, &S::comm_handle),
+    remote_speed(3, &S::connect_speed),  // after line 1: a local visit has no speed
+    text_line(6, &S::user_name),
+    text_line(7, &S::user_alias),
+    int16_line(8, &S::security_level),
+    int16_line(9, &S::time_left),
+    emulation(10, &S::ansi_enabled),
+    int16_line(11, &S::node_number),
+};
+
 static_assert(in_line_order(door_sys) && door_sys[std::size(door_sys) - 1].line == 36);
 static_assert(in_line_order(dorinfo_def) && dorinfo_def[std::size(dorinfo_def) - 1].line == 12);
 static_assert(in_line_order(chain_txt) && chain_txt[std::size(chain_txt) - 1].line == 21);
@@ -91,6 +109,7 @@ static_assert(in_line_order(tribbs_sys) && tribbs_sys[std::size(tribbs_sys) - 1]
 static_assert(in_line_order(callinfo_bbs) &&
               callinfo_bbs[std::size(callinfo_bbs) - 1].line == 35);
 static_assert(in_line_order(sfdoors_dat) && sfdoors_dat[std::size(sfdoors_dat) - 1].line == 24);
+static_assert(in_line_order(door32_sys) && door32_sys[std::size(door32_sys) - 1].line == 11);
 
 }  // namespace
 
@@ -100,6 +119,7 @@ const TextDropFile chain_txt_format{"CHAIN.TXT", chain_txt, false};
 const TextDropFile tribbs_sys_format{"TRIBBS.SYS", tribbs_sys, false};
 const TextDropFile callinfo_bbs_format{"CALLINFO.BBS", callinfo_bbs, true};
 const TextDropFile sfdoors_dat_format{"SFDOORS.DAT", sfdoors_dat, true};
+const TextDropFile door32_sys_format{"DOOR32.SYS", door32_sys, false};
 
 void door_read_door_sys() {
     door_require_read(door_read_text_drop_file(door_sys_format, door_next_line));
@@ -118,4 +138,17 @@ void door_read_callinfo_bbs() {
 }
 void door_read_sfdoors_dat() {
     door_require_read(door_read_text_drop_file(sfdoors_dat_format, door_next_line));
+}
+
+// A telnet line carries the socket the board handed down, unless the machine's settings say
+// what COM1 is.
+void door_read_door32_sys() {
+    door_require_read(door_read_text_drop_file(door32_sys_format, door_next_line));
+    if (door_state.comm_type != COMM_TELNET) return;
+    if (pc::bind_com_to_telnet_handle(1, door_state.comm_handle) == pc::ComBinding::NotOpen) {
+        char handle[12];
+        std::snprintf(handle, sizeof handle, "%ld", static_cast<long>(door_state.comm_handle));
+        door_startup_failure("ERROR: The drop file names socket handle %s, which is not open!",
+                             handle);
+    }
 }

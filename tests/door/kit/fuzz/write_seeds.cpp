@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     put(root + "/tribbs_sys", dos_lines(sample_tribbs_sys()));
     put(root + "/callinfo_bbs", dos_lines(sample_callinfo_bbs()));
     put(root + "/sfdoors_dat", dos_lines(sample_sfdoors_dat()));
+    put(root + "/door32_sys", dos_lines(sample_door32_sys()));
     put(root + "/config_file", "GAP\r\nc:\\bbs\r\nThe Board\r\nSam Sysop\r\n38400\r\n1\r\n");
 
     std::string sys(131, ' ');

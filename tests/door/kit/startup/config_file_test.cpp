@@ -102,7 +102,7 @@ TEST_F(ConfigFileTest, EachKeywordSelectsItsDropFile) {
     const std::pair<const char*, const char*> keywords[] = {
         {"GAP", "DOOR.SYS"},     {"PCB", "PCBOARD.SYS"}, {"SF", "SFDOORS.DAT"},
         {"RBBS", "DORINFO1.DEF"}, {"WC", "CALLINFO.BBS"}, {"TRIBBS", "TRIBBS.SYS"},
-        {"WWIV", "CHAIN.TXT"},
+        {"WWIV", "CHAIN.TXT"},    {"DOOR32", "DOOR32.SYS"},
     };
     for (const auto& [keyword, file] : keywords) {
         SCOPED_TRACE(keyword);

@@ -114,3 +114,20 @@ inline std::vector<std::string> sample_sfdoors_dat() {
         "FALSE",
     };
 }
+
+// DOOR32.SYS as a board writes it for a caller on a serial line (type 1).
+inline std::vector<std::string> sample_door32_sys() {
+    return {
+        "1",                            // 1 line type: serial
+        "2",                            // 2 the port's handle
+        "19200",                        // 3 speed
+        "The Board 1.07",               // 4 board software
+        "17",                           // 5 user record
+        "Ann Caller",                   // 6 real name
+        "Annie",                        // 7 handle
+        "110",                          // 8 security
+        "45",                           // 9 minutes left
+        "1",                            // 10 emulation: ANSI
+        "3",                            // 11 node
+    };
+}

@@ -1,4 +1,4 @@
-// The six line-oriented drop files: a board's own file of each kind, the line-level cases of
+// The seven line-oriented drop files: a board's own file of each kind, the line-level cases of
 // each conversion, and the frame's messages with their exact bytes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -35,8 +35,9 @@ const Format chain_txt{"WWIV", "CHAIN.TXT", door_read_chain_txt, sample_chain_tx
 const Format tribbs_sys{"TRIBBS", "TRIBBS.SYS", door_read_tribbs_sys, sample_tribbs_sys, 19};
 const Format callinfo_bbs{"WC", "CALLINFO.BBS", door_read_callinfo_bbs, sample_callinfo_bbs, 35};
 const Format sfdoors_dat{"SF", "SFDOORS.DAT", door_read_sfdoors_dat, sample_sfdoors_dat, 24};
-const Format* const all_formats[] = {&door_sys,     &dorinfo_def,  &chain_txt,
-                                     &tribbs_sys,   &callinfo_bbs, &sfdoors_dat};
+const Format door32_sys{"DOOR32", "DOOR32.SYS", door_read_door32_sys, sample_door32_sys, 11};
+const Format* const all_formats[] = {&door_sys,     &dorinfo_def,  &chain_txt,  &tribbs_sys,
+                                     &callinfo_bbs, &sfdoors_dat,  &door32_sys};
 
 // The drop files live in C:\BBS\, as line 2 of the configuration names it after its finishing.
 class TextDropFileTest : public KitTest {
@@ -342,6 +343,7 @@ TEST_F(TextDropFileTest, SamplesHaveTheBoardsLineCounts) {
     EXPECT_EQ(sample_tribbs_sys().size(), 19u);
     EXPECT_EQ(sample_callinfo_bbs().size(), 36u);
     EXPECT_EQ(sample_sfdoors_dat().size(), 25u);
+    EXPECT_EQ(sample_door32_sys().size(), 11u);
 }
 
 TEST_F(TextDropFileTest, CtrlZEndsTheFile) {
