@@ -7,7 +7,7 @@
 namespace pc {
 
 enum class ComBinding {
-    Bound,        // the port now carries the inherited handle
+    Bound,        // the port now carries the inherited handle, speaking telnet
     KeptSetting,  // the machine's settings already say what the port carries: left as it is
     NotOpen,      // the handle is no open handle of this program: nothing changed
     NoSuchPort,   // com is not 1-4: nothing changed

@@ -120,12 +120,19 @@ protected:
         }
         return false;
     }
-    // A byte the door sends on COM1 reaches the caller's end of the socket.
-    bool reaches_caller(char byte) {
-        com_write_byte(static_cast<uint8_t>(byte));
-        char got = 0;
-        return keep_calling([&] { return ::recv(caller, &got, 1, MSG_DONTWAIT) == 1; }) &&
-               got == byte;
+    // What the door sends on COM1 reaches the caller's end of the socket, framed by telnet:
+    // the caller gets the door's offers first, then the bytes with FFh doubled.
+    bool reaches_caller_as_telnet() {
+        com_write_byte(0xFF);
+        com_write_byte('Q');
+        std::string got;
+        keep_calling([&] {
+            char buffer[256];
+            ssize_t n = ::recv(caller, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+            return got.ends_with("Q");
+        });
+        return got.ends_with("\xFF\xFFQ") && got.size() > 3;
     }
 
     int caller = -1;
@@ -160,7 +167,7 @@ TEST_P(Door32BoardFileTest, ReadsTheCallerAndTheLine) {
         EXPECT_EQ(carrier_on_com1(), c.com1 == Com1::Socket);
     }
     if (c.com1 == Com1::Socket) {
-        EXPECT_TRUE(reaches_caller('Q'));
+        EXPECT_TRUE(reaches_caller_as_telnet());
     }
 }
 
