@@ -94,7 +94,11 @@ public:
     DoorOnALine(const DoorDirectory& dir, LineKind kind, const std::string& alias = "Jane",
                 bool fossil = false, const std::string& log_name = "door.log")
         : kind_(kind) {
-        write_bytes(dir.path / "BBS" / "DOOR.SYS", door_sys(alias));
+        // Written beside and renamed into place, so that a door of another node that is just
+        // reading it never sees it half written.
+        const std::filesystem::path drop = dir.path / "BBS" / "DOOR.SYS";
+        write_bytes(drop.string() + "." + log_name, door_sys(alias));
+        std::filesystem::rename(drop.string() + "." + log_name, drop);
         const std::string log = (dir.path / log_name).string();
         const std::string root = dir.path.string();
         int door_end = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/door/app/door_on_a_line.h"
 
@@ -62,4 +63,136 @@ TEST_P(QuilloPaste, TwentyFullLinesAndSaveSentAtOnceAreAllSaved) {
 INSTANTIATE_TEST_SUITE_P(Backends, QuilloPaste, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& test) {
                              return test.param ? std::string("Fossil") : std::string("Uart");
+                         });
+
+namespace {
+
+// Where in a visit the end comes.
+enum class Point { DuringOutput, AtTheQuestion, MidLine, AtSlashS, DuringTheSave, InTheBanner };
+// How it comes: the caller's end of the line goes away, or the board sends a signal.
+enum class Ending { LineDropped, Sighup, Sigterm };
+
+struct ChaosCase {
+    Point point;
+    Ending ending;
+    LineKind line;
+};
+
+const char* point_name(Point p) {
+    switch (p) {
+    case Point::DuringOutput: return "DuringOutput";
+    case Point::AtTheQuestion: return "AtTheQuestion";
+    case Point::MidLine: return "MidLine";
+    case Point::AtSlashS: return "AtSlashS";
+    case Point::DuringTheSave: return "DuringTheSave";
+    case Point::InTheBanner: return "InTheBanner";
+    }
+    return "?";
+}
+
+const char* ending_name(Ending e) {
+    switch (e) {
+    case Ending::LineDropped: return "LineDropped";
+    case Ending::Sighup: return "Sighup";
+    case Ending::Sigterm: return "Sigterm";
+    }
+    return "?";
+}
+
+std::vector<ChaosCase> all_chaos_cases() {
+    std::vector<ChaosCase> cases;
+    for (LineKind line : {LineKind::Socket, LineKind::Terminal})
+        for (Point point : {Point::DuringOutput, Point::AtTheQuestion, Point::MidLine, Point::AtSlashS,
+                            Point::DuringTheSave, Point::InTheBanner})
+            for (Ending ending : {Ending::LineDropped, Ending::Sighup, Ending::Sigterm})
+                cases.push_back({point, ending, line});
+    return cases;
+}
+
+// A message long enough that showing it takes a while.
+std::string old_message() {
+    std::string text = "Old Author\r\n";
+    for (int i = 0; i < 60; ++i) text += "an old line of the old message, number " + std::to_string(i) + "\r\n";
+    return text + "/S\r\n";
+}
+
+const std::string NEW_MESSAGE = "Jane\r\nnew line\r\n/S\r\n";
+
+}  // namespace
+
+// The board's and the line's endings at points all through a visit: the door ends with the exit
+// code the README gives (0 for a caller gone, the line closed or SIGHUP; 143 for SIGTERM),
+// quillo.dat is the old message or the new one whole, no temporary file or new copy is left,
+// and a terminal line is given back in the modes the door found it in.
+class QuilloChaos : public ::testing::TestWithParam<ChaosCase> {};
+
+TEST_P(QuilloChaos, EndsCleanlyWithOneWholeMessage) {
+    const ChaosCase& c = GetParam();
+    DoorDirectory dir;
+    dir.banner(c.point == Point::InTheBanner);
+    const std::string old = old_message();
+    write_bytes(dir.path / "quillo.dat", old);
+    DoorOnALine door(dir, c.line, "Jane");
+    ASSERT_TRUE(door.started());
+
+    const std::string question = "Would you like to post a message?";
+    auto reach_entry = [&] {
+        ASSERT_TRUE(door.receive_text(question)) << door.received();
+        ASSERT_TRUE(door.send("y"));
+        ASSERT_TRUE(door.receive_text("Abort your message.")) << door.received();
+    };
+    switch (c.point) {
+    case Point::DuringOutput:
+        ASSERT_TRUE(door.receive_text("Written by: ")) << door.received();
+        break;
+    case Point::AtTheQuestion:
+        ASSERT_TRUE(door.receive_text(question)) << door.received();
+        break;
+    case Point::MidLine:
+        reach_entry();
+        ASSERT_TRUE(door.send("half a li"));
+        ASSERT_TRUE(door.receive_text("half a li")) << door.received();
+        break;
+    case Point::AtSlashS:
+        reach_entry();
+        ASSERT_TRUE(door.send("new line\r/S"));
+        ASSERT_TRUE(door.receive_text("/S")) << door.received();
+        break;
+    case Point::DuringTheSave:
+        reach_entry();
+        ASSERT_TRUE(door.send("new line\r/S\r"));
+        break;
+    case Point::InTheBanner:
+        ASSERT_TRUE(door.receive_text(question)) << door.received();
+        ASSERT_TRUE(door.send("n"));
+        ASSERT_TRUE(door.receive_text("Quality Software for the future!")) << door.received();
+        break;
+    }
+
+    switch (c.ending) {
+    case Ending::LineDropped: door.hang_up(); break;
+    case Ending::Sighup: ::kill(door.pid(), SIGHUP); break;
+    case Ending::Sigterm: ::kill(door.pid(), SIGTERM); break;
+    }
+    EXPECT_EQ(door.wait_exit(), c.ending == Ending::Sigterm ? 143 : 0)
+        << read_bytes(dir.path / "door.log");
+
+    const std::string message = read_bytes(dir.path / "quillo.dat");
+    if (c.point == Point::DuringTheSave) {
+        EXPECT_TRUE(message == old || message == NEW_MESSAGE) << message;
+    } else {
+        EXPECT_EQ(message, old);
+    }
+    EXPECT_EQ(dir.left_behind(), std::vector<std::string>{});
+    termios now{};
+    if (c.line == LineKind::Terminal && door.terminal_now(now)) {
+        EXPECT_TRUE(same_modes(door.terminal_before(), now)) << "the terminal was left in other modes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Visit, QuilloChaos, ::testing::ValuesIn(all_chaos_cases()),
+                         [](const ::testing::TestParamInfo<ChaosCase>& test) {
+                             return std::string(point_name(test.param.point)) + "_" +
+                                    ending_name(test.param.ending) + "_" +
+                                    (test.param.line == LineKind::Socket ? "Socket" : "Terminal");
                          });
