@@ -196,3 +196,34 @@ INSTANTIATE_TEST_SUITE_P(Visit, QuilloChaos, ::testing::ValuesIn(all_chaos_cases
                                     ending_name(test.param.ending) + "_" +
                                     (test.param.line == LineKind::Socket ? "Socket" : "Terminal");
                          });
+
+// Odd files where the door's files should be: nothing hangs. A FIFO as quillo.cfg is a
+// configuration that cannot be opened (exit code 1 at once); quillo.dat linked to a device that
+// never ends, or a FIFO, is a message that cannot be read, and the visit goes on.
+TEST(QuilloOddFiles, AFifoOrADeviceInPlaceOfAFileHangsNothing) {
+    {
+        DoorDirectory dir;
+        std::filesystem::remove(dir.path / "quillo.cfg");
+        ASSERT_EQ(::mkfifo((dir.path / "quillo.cfg").c_str(), 0600), 0);
+        DoorOnALine door(dir, LineKind::Socket);
+        ASSERT_TRUE(door.started());
+        EXPECT_EQ(door.wait_exit(), 1);
+        EXPECT_TRUE(has(read_bytes(dir.path / "door.log"), "Unable to open file: QUILLO.CFG!"))
+            << read_bytes(dir.path / "door.log");
+    }
+    for (const char* kind : {"link to /dev/zero", "FIFO"}) {
+        SCOPED_TRACE(kind);
+        DoorDirectory dir;
+        if (std::string(kind) == "FIFO") {
+            ASSERT_EQ(::mkfifo((dir.path / "quillo.dat").c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", dir.path / "quillo.dat");
+        }
+        DoorOnALine door(dir, LineKind::Socket);
+        ASSERT_TRUE(door.started());
+        ASSERT_TRUE(door.receive_text("Would you like to post a message?")) << door.received();
+        EXPECT_TRUE(has(door.received(), "The current message cannot be read just now."));
+        ASSERT_TRUE(door.send("n"));
+        EXPECT_EQ(door.wait_exit(), 0);
+    }
+}
