@@ -244,6 +244,7 @@ constexpr Speed SPEEDS[] = {
     {57600, B57600}, {115200, B115200},
 };
 constexpr unsigned UART_CLOCK_HZ = 115200;  // 1.8432 MHz / 16
+constexpr uint64_t CTS_LOOK_US = 5000;
 
 }  // namespace
 
@@ -313,6 +314,12 @@ bool SerialHostLine::read_modem_status() {
     device_cts_ = cts;
     if (changed) notify_port();
     return changed;
+}
+
+uint64_t SerialHostLine::look_again_us() const {
+    // Output held by CTS resumes soon after CTS rises; DCD is watched by the machine's
+    // longest sleep.
+    return modem_lines_ && !gone() && !device_cts_ && !tx_.empty() ? CTS_LOOK_US : 0;
 }
 
 bool SerialHostLine::service() {

@@ -72,6 +72,9 @@ public:
     // when something changed (bytes arrived, carrier dropped).
     virtual bool service() { return false; }
     virtual void add_poll_fds(std::vector<pollfd>&) const {}
+    // How soon the line must be looked at again when none of its descriptors is ready (a
+    // modem status that no descriptor signals); 0 = only when one is.
+    virtual uint64_t look_again_us() const { return 0; }
     // SIGHUP from the board: the caller is gone.
     virtual void host_hang_up() {}
     // At power-off: give pending output a short while to leave.
@@ -199,6 +202,7 @@ protected:
     void on_dtr_dropped() override;
     void on_modem_outputs() override;
     bool may_send() const override { return device_cts_; }
+    uint64_t look_again_us() const override;
 
 private:
     bool read_modem_status();

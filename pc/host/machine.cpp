@@ -371,6 +371,8 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     deadline_us = std::min(deadline_us, next_device_event_us());
     if (console.key_pending()) deadline_us = std::min(deadline_us, clock.now_us() + 10'000);
     uint64_t now = clock.host_us();
+    for (auto& line : lines)
+        if (line && line->look_again_us()) deadline_us = std::min(deadline_us, now + line->look_again_us());
     if (deadline_us <= now) return false;
     poll_fds.clear();
     for (auto& line : lines)
