@@ -10,6 +10,7 @@
 #include "door/app/pipe_print.h"
 #include "door/kit/console/door_output.h"
 #include "door/kit/serial/key_input.h"
+#include "door/kit/serial/millisecond_clock.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void pause_for_key() {
 }
 
 void pause_for_key(PauseKeyTest& keys) {
-    std::srand(seconds_since_1970() & 0xFFFF);
+    std::srand(door_seconds_since_1970() & 0xFFFF);
     const int choice = random_choice(PAUSE_ANIMATION_COUNT + 1);
     const int foreground = door_current_foreground();
     const int background = door_current_background();

@@ -1,10 +1,7 @@
-// The pause animations' timing: their waits on the kit's millisecond clock, and the seconds
-// that seed their random choice.
+// The pause animations' timing: their waits on the kit's millisecond clock. (The seconds that
+// seed their random choice are the kit's door_seconds_since_1970.)
 #pragma once
 #include <cstdint>
-
-// The local DOS date and time as seconds since 1970-01-01 00:00.
-uint32_t seconds_since_1970();
 
 // Busy-waits until the millisecond clock (door_clock_ms) has moved on by ms. Only forward
 // steps of the clock count, so a clock set back (by the sysop, or a multitasker setting the

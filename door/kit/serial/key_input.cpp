@@ -29,29 +29,32 @@ bool remote() { return door_state.connect_speed != 0; }
 
 // Waits until a local key or a remote byte is there, watching the carrier and both limits.
 void wait_for_key() {
-    int32_t period_start = door_seconds_of_day();
-    door_status_line();
+    CallerLimitsWatch limits;
     door_end_if_carrier_lost();
-    int periods = 0;
     for (;;) {
         if (local_key_waiting()) return;
-        if (remote()) {
-            if (com_byte_waiting()) return;
-            door_end_if_carrier_lost();
-        }
-        const int32_t now = door_seconds_of_day();
-        if (door_elapsed_seconds(period_start, now) > INACTIVITY_PERIOD_SECONDS) {
-            door_status_line();
-            period_start = now;
-            if (++periods == INACTIVITY_PERIODS)
-                end_visit("\nKeyboard input time has expired!\n");
-        }
-        if (door_minutes_left() < 1) end_visit("\nSorry, your time has expired!\n");
+        if (remote() && com_byte_waiting()) return;
+        limits.check();
         release_time_slice();
     }
 }
 
 }  // namespace
+
+CallerLimitsWatch::CallerLimitsWatch() : period_start_(door_seconds_of_day()) {
+    door_status_line();
+}
+
+void CallerLimitsWatch::check() {
+    door_end_if_carrier_lost();
+    const int32_t now = door_seconds_of_day();
+    if (door_elapsed_seconds(period_start_, now) > INACTIVITY_PERIOD_SECONDS) {
+        door_status_line();
+        period_start_ = now;
+        if (++periods_ == INACTIVITY_PERIODS) end_visit("\nKeyboard input time has expired!\n");
+    }
+    if (door_minutes_left() < 1) end_visit("\nSorry, your time has expired!\n");
+}
 
 int16_t door_get_key() {
     for (;;) {

@@ -11,3 +11,17 @@ int16_t local_key_waiting();
 // Ends the program (exit code 0) when a remote caller's carrier is gone, as every key wait
 // does; also for loops that show a file and wait for nobody.
 void door_end_if_carrier_lost();
+
+// The watch over the caller's limits while the door waits for a key: every key wait keeps one,
+// and a wait of the door's own (a pause) too. Starting it starts the idle count and brings the
+// status line up to date; check() ends the program (exit code 0) when a remote caller's carrier
+// is gone, after three idle minutes, or when the caller's time is used up.
+class CallerLimitsWatch {
+public:
+    CallerLimitsWatch();
+    void check();
+
+private:
+    int32_t period_start_;
+    int periods_ = 0;
+};

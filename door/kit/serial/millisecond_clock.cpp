@@ -33,7 +33,15 @@ int64_t day_number(const Date& date) {
     return era * 146097 + day_of_era;
 }
 
-int64_t dos_clock_ms() {
+// 1970-01-01 as a day_number.
+constexpr int64_t DAY_OF_1970 = 719'468;
+
+struct DosNow {
+    int64_t seconds;  // since day_number 0
+    int hundredths;
+};
+
+DosNow dos_now() {
     // Date, time, date: when midnight passed in between, the time is read again so that both
     // belong to the new day.
     Date date = dos_date();
@@ -46,7 +54,12 @@ int64_t dos_clock_ms() {
     }
     const int64_t seconds =
         day_number(date) * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
-    return seconds * 1000 + time.hundredths * 10;
+    return {seconds, time.hundredths};
+}
+
+int64_t dos_clock_ms() {
+    const DosNow now = dos_now();
+    return now.seconds * 1000 + now.hundredths * 10;
 }
 
 }  // namespace
@@ -65,4 +78,8 @@ int32_t door_seconds_since(int32_t& start) {
         return 0;
     }
     return static_cast<int32_t>(elapsed / 1000);
+}
+
+uint32_t door_seconds_since_1970() {
+    return static_cast<uint32_t>(dos_now().seconds - DAY_OF_1970 * 86400);
 }

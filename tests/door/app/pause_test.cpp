@@ -10,6 +10,7 @@
 #include "door/app/pause_watch.h"
 #include "door/app/pipe_print.h"
 #include "door/kit/console/door_output.h"
+#include "door/kit/serial/millisecond_clock.h"
 #include "door/kit/serial/serial_port.h"
 #include "tests/door/app/app_test.h"
 
@@ -49,7 +50,7 @@ private:
 void choose_animation(int animation) {
     host::advance_clock_ms(1500 - host::clock_ms() % 1000);
     for (int tries = 0; tries < 1000; ++tries) {
-        std::srand(seconds_since_1970() & 0xFFFF);
+        std::srand(door_seconds_since_1970() & 0xFFFF);
         if (random_choice(8) == animation) return;
         host::advance_clock_ms(1000);
     }

@@ -84,7 +84,7 @@ TEST_F(PauseTimingTest, MidnightWhereverItFallsBetweenTheDateAndTheTime) {
         set_dos_clock(2026, 12, 31, 23, 59, 59, 99);
         for (int i = 0; i < phase; ++i) door_seconds_of_day();
         for (int i = 0; i < 100; ++i) {
-            const uint32_t seconds = seconds_since_1970();
+            const uint32_t seconds = door_seconds_since_1970();
             ASSERT_GE(seconds, last_second) << "reading " << i;
             ASSERT_LE(seconds, last_second + 1) << "reading " << i;
         }
@@ -115,6 +115,6 @@ TEST_F(PauseTimingTest, SecondsSince1970FromTheDosDateAndTime) {
                           Case{2027, 1, 1, 0, 0, 0, 1'798'761'600u}}) {
         SCOPED_TRACE(c.seconds);
         set_dos_clock(c.year, c.month, c.day, c.hour, c.minute, c.second, 0);
-        EXPECT_EQ(seconds_since_1970(), c.seconds);
+        EXPECT_EQ(door_seconds_since_1970(), c.seconds);
     }
 }
