@@ -25,6 +25,14 @@ namespace {
 bool exiting = false;
 bool dump_hook_registered = false;
 
+// Its destructor runs as soon as exit() begins, before any function of the exit list: from then
+// on the program is ending, and a SIGTERM has nothing left to end (a second exit from inside an
+// exit handler would cut that handler off, the door's closing steps with it).
+struct EndOfProgram {
+    ~EndOfProgram() { exiting = true; }
+};
+thread_local EndOfProgram end_of_program;
+
 // A death test's child ends with std::exit; what its program wrote to the console is copied
 // to standard error so the test can match it.
 void dump_console_in_forked_child() {
@@ -70,6 +78,7 @@ void power_on(const Config& config) {
     m.config = config;
     m.owner_pid = getpid();
     exiting = false;
+    (void)&end_of_program;   // constructed now, so that it is destroyed when exit() begins
 
     if (config.clock == ClockKind::Virtual) {
         CivilTime t;

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, QuilloPaste, ::testing::Values(false, true),
 namespace {
 
 // Where in a visit the end comes.
-enum class Point { DuringOutput, AtTheQuestion, MidLine, AtSlashS, DuringTheSave, InTheBanner };
+enum class Point { DuringOutput, AtTheQuestion, MidLine, AtSlashS, DuringTheSave, InTheBanner, InTheLastSecond };
 // How it comes: the caller's end of the line goes away, or the board sends a signal.
 enum class Ending { LineDropped, Sighup, Sigterm };
 
@@ -86,6 +86,7 @@ const char* point_name(Point p) {
     case Point::AtSlashS: return "AtSlashS";
     case Point::DuringTheSave: return "DuringTheSave";
     case Point::InTheBanner: return "InTheBanner";
+    case Point::InTheLastSecond: return "InTheLastSecond";
     }
     return "?";
 }
@@ -103,7 +104,7 @@ std::vector<ChaosCase> all_chaos_cases() {
     std::vector<ChaosCase> cases;
     for (LineKind line : {LineKind::Socket, LineKind::Terminal})
         for (Point point : {Point::DuringOutput, Point::AtTheQuestion, Point::MidLine, Point::AtSlashS,
-                            Point::DuringTheSave, Point::InTheBanner})
+                            Point::DuringTheSave, Point::InTheBanner, Point::InTheLastSecond})
             for (Ending ending : {Ending::LineDropped, Ending::Sighup, Ending::Sigterm})
                 cases.push_back({point, ending, line});
     return cases;
@@ -121,7 +122,8 @@ const std::string NEW_MESSAGE = "Jane\r\nnew line\r\n/S\r\n";
 }  // namespace
 
 // The board's and the line's endings at points all through a visit: the door ends with the exit
-// code the README gives (0 for a caller gone, the line closed or SIGHUP; 143 for SIGTERM),
+// code the README gives (0 for a caller gone, the line closed or SIGHUP; 143 for SIGTERM; in
+// the exit handler's last second the visit is already ending with 0, and that is kept),
 // quillo.dat is the old message or the new one whole, no temporary file or new copy is left,
 // and a terminal line is given back in the modes the door found it in.
 class QuilloChaos : public ::testing::TestWithParam<ChaosCase> {};
@@ -167,6 +169,12 @@ TEST_P(QuilloChaos, EndsCleanlyWithOneWholeMessage) {
         ASSERT_TRUE(door.send("n"));
         ASSERT_TRUE(door.receive_text("Quality Software for the future!")) << door.received();
         break;
+    case Point::InTheLastSecond:   // the closing lines are out; the exit handler waits a second
+        ASSERT_TRUE(door.receive_text(question)) << door.received();
+        ASSERT_TRUE(door.send("n"));
+        ASSERT_TRUE(door.receive_text(std::string(62, ' ') + "\n\r" + std::string(47, ' ')))
+            << door.received();
+        break;
     }
 
     switch (c.ending) {
@@ -174,7 +182,8 @@ TEST_P(QuilloChaos, EndsCleanlyWithOneWholeMessage) {
     case Ending::Sighup: ::kill(door.pid(), SIGHUP); break;
     case Ending::Sigterm: ::kill(door.pid(), SIGTERM); break;
     }
-    EXPECT_EQ(door.wait_exit(), c.ending == Ending::Sigterm ? 143 : 0)
+    const bool ending_already = c.point == Point::InTheLastSecond;
+    EXPECT_EQ(door.wait_exit(), c.ending == Ending::Sigterm && !ending_already ? 143 : 0)
         << read_bytes(dir.path / "door.log");
 
     const std::string message = read_bytes(dir.path / "quillo.dat");

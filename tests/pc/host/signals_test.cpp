@@ -75,6 +75,40 @@ TEST(Signals, TerminateEndsThroughTheExitListAtTheNextCall) {
     close(sv[1]);
 }
 
+namespace {
+// An exit handler that works the machine, as the door's does (its closing lines, its second of
+// grace), while the board's SIGTERM arrives, and then notes that it got to its end.
+void busy_exit_handler() {
+    raise(SIGTERM);
+    for (int i = 0; i < 100; ++i) pc::inp(0x3FD);
+    ssize_t n = write(marker_fd, "E", 1);
+    (void)n;
+}
+}  // namespace
+
+// Once the program is ending, a SIGTERM has nothing left to end: the exit list runs to its end
+// and the program leaves with the code it was ending with, instead of a second exit from
+// inside an exit handler.
+TEST(Signals, TerminateDuringTheExitListLetsItFinish) {
+    int sv[2], marker[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(pipe(marker), 0);
+    int status = in_child([&] {
+        marker_fd = marker[1];
+        pc::host::power_on(real_run(sv[1]));
+        std::atexit(busy_exit_handler);
+        std::exit(5);
+    });
+    EXPECT_EQ(status, 5);
+    char c = 0;
+    close(marker[1]);
+    EXPECT_EQ(read(marker[0], &c, 1), 1);
+    EXPECT_EQ(c, 'E');
+    close(marker[0]);
+    close(sv[0]);
+    close(sv[1]);
+}
+
 class DeathTest : public MachineTest {};
 
 TEST_F(DeathTest, ConsoleOutputOfAForkedChildReachesStandardError) {
