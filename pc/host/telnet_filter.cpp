@@ -1,5 +1,6 @@
 #include "pc/host/telnet_filter.h"
 
+#include <cstring>
 #include <libtelnet.h>
 
 namespace pc::host {
@@ -28,12 +29,14 @@ void TelnetFilter::restart() {
     telnet_free(telnet_);
     telnet_ = telnet_init(OPTIONS, &TelnetFilter::on_event, 0, this);
     compress_started_ = false;
+    in_long_subnegotiation_ = false;
 }
 
 void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
     auto* filter = static_cast<TelnetFilter*>(self);
     switch (event->type) {
     case TELNET_EV_DATA: {
+        if (filter->in_long_subnegotiation_) break;
         std::string* door = filter->door_;
         for (std::size_t i = 0; i < event->data.size; ++i) {
             auto byte = static_cast<uint8_t>(event->data.buffer[i]);
@@ -49,6 +52,18 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
         break;
     case TELNET_EV_COMPRESS:
         if (event->compress.state) filter->compress_started_ = true;
+        break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+        // A subnegotiation longer than libtelnet's buffer: it hands the rest on as data. The
+        // rest is still the subnegotiation, up to its IAC SE. (libtelnet 0.21 leaves errcode
+        // unset; the function reporting it names the case.)
+        if (event->error.errcode == TELNET_EOVERFLOW ||
+            (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0))
+            filter->in_long_subnegotiation_ = true;
+        break;
+    case TELNET_EV_IAC:
+        if (event->iac.cmd == TELNET_SE) filter->in_long_subnegotiation_ = false;
         break;
     default:
         // Commands (IAC NOP, AYT, ...), negotiation results, subnegotiations, warnings and

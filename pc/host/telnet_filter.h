@@ -39,6 +39,7 @@ private:
     std::string* wire_ = nullptr;    // where the current call puts what goes to the caller
     bool after_cr_ = false;          // the last data byte was CR: a NUL or LF behind it goes
     bool compress_started_ = false;  // the caller asked for compression nobody agreed to
+    bool in_long_subnegotiation_ = false;  // past libtelnet's buffer, until IAC SE
 };
 
 }  // namespace pc::host

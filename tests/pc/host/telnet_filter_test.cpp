@@ -1,5 +1,6 @@
 // Telnet on the caller's line: what reaches the door, what is answered, what goes on the wire.
-// Each case is fed whole, a byte at a time, and split in two at every place.
+// Each case is fed whole, a byte at a time, and split in two at every place (at many places
+// in a long one).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,8 @@ const std::vector<Case> CASES = {
      B("xy"), ""},
     {"commands are dropped", B("1" IAC NOP "2" IAC AYT "3"), B("123"), ""},
     {"compression nobody agreed to starts nothing", B(IAC SB COMPRESS2 IAC SE "after\r\n"), B("after\r"), ""},
+    {"a subnegotiation longer than any buffer is dropped whole",
+     B("a" IAC SB TTYPE) + std::string(20000, 'x') + B(IAC SE "b"), B("ab"), ""},
     {"FFh in CP437 text from a caller in binary mode", B("\xB0" IAC IAC "\xDB"), B("\xB0\xFF\xDB"), ""},
 };
 
@@ -94,7 +97,9 @@ TEST(TelnetFilter, FromTheCallerWholeByteByByteAndSplit) {
         EXPECT_EQ(bytewise.to_door, c.to_door) << c.name << " (a byte at a time)";
         EXPECT_EQ(bytewise.answer, c.answer) << c.name << " (a byte at a time)";
 
-        for (std::size_t at = 1; at < c.from_caller.size(); ++at) {
+        // Every place in a short case; in a long one, places spread over it and its end.
+        const std::size_t size = c.from_caller.size(), step = size <= 256 ? 1 : 509;
+        for (std::size_t at = 1; at < size; at = at + step < size - 8 ? at + step : at + 1) {
             Result split = run({c.from_caller.substr(0, at), c.from_caller.substr(at)});
             EXPECT_EQ(split.to_door, c.to_door) << c.name << " (split at " << at << ")";
             EXPECT_EQ(split.answer, c.answer) << c.name << " (split at " << at << ")";
