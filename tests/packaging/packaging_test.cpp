@@ -44,6 +44,7 @@ std::set<std::string> files_under(const fs::path& root) {
 const std::set<std::string> INSTALLED_FILES = {
     "bin/quillo",
     "bin/nrvsetup",
+    "bin/quillo-node",
     "share/quillo/nrvsetup.ini",
     "share/quillo/quillo.cfg",
     "share/doc/quillo/README.md",
