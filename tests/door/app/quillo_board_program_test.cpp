@@ -427,3 +427,14 @@ TEST(BoardTest, AMissingNodeDirectoryIsOneLine) {
     EXPECT_EQ(board.wait_exit(nullptr), 1);
     EXPECT_EQ(board.log(), "quillo-node: no such node directory: " + (board.root / "no-such-node").string() + "\n");
 }
+
+// DOOR32.SYS naming a socket the door did not inherit: one line, exit code 1, nothing drawn.
+TEST(BoardTest, ADoor32HandleTheDoorDoesNotHaveIsOneLine) {
+    Board board("DOOR32");
+    const fs::path node = board.node("node1");
+    write_bytes(node / "DOOR32.SYS", door32_sys(987654, "Annie"));
+    board.start({node.string()}, Streams::Nothing);
+    EXPECT_EQ(board.wait_exit(nullptr), 1);
+    EXPECT_TRUE(has(board.log(), "ERROR: The drop file names socket handle 987654, which is not open!"))
+        << board.log();
+}
