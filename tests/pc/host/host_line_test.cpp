@@ -1,5 +1,6 @@
 // Host lines under the UART: a descriptor on a socketpair (raw and with telnet), with carrier
-// loss and hang-up, and a serial device on a pseudo-terminal.
+// loss and hang-up, a listening TCP line, and a serial device on a pseudo-terminal.
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -237,4 +238,63 @@ TEST(SerialSpeeds, NearestStandardSpeedForEachDivisor) {
         EXPECT_EQ(pc::host::termios_bits_per_second(pc::host::termios_speed_for_divisor(c.divisor)),
                   c.bits_per_second)
             << c.divisor;
+}
+
+// A listening TCP line: the caller is already waiting in the backlog when the machine starts.
+class TcpListenLine : public MachineTest {
+protected:
+    void configure(pc::host::Config& c) override {
+        std::string why;
+        ASSERT_TRUE(pc::host::parse_line_setting("tcp-listen:127.0.0.1:1,raw", line, why)) << why;
+        line.port = "0";  // no setting a sysop may give; here the kernel chooses a free port
+        ASSERT_TRUE(pc::host::open_line_endpoint(line, why)) << why;
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        ASSERT_EQ(getsockname(line.descriptor, reinterpret_cast<sockaddr*>(&a), &size), 0);
+        address = a;
+        line.port = std::to_string(ntohs(a.sin_port));
+        caller = connect_caller();
+        ASSERT_GE(caller, 0);
+        c.com[0] = line;
+    }
+    void TearDown() override {
+        MachineTest::TearDown();
+        if (caller >= 0) close(caller);
+    }
+    int connect_caller() const {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+        close(fd);
+        return -1;
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) call(0x2F, 0x1680);
+    }
+    pc::host::LineConfig line;
+    sockaddr_in address{};
+    int caller = -1;
+};
+
+TEST_F(TcpListenLine, OneCallerThenThePortIsFreeAgain) {
+    pc::outp(COM1 + 4, 0x0B);
+    ASSERT_EQ(send(caller, "hi", 2, 0), 2);
+    settle();
+    EXPECT_EQ(uart_receive_all(), "hi");
+    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0x80);
+    EXPECT_LT(connect_caller(), 0);              // nobody else gets in: the listener is closed
+
+    pc::outp(COM1 + 4, 0x0A);                    // the door hangs up: DTR drops
+    settle();
+    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+    char c;
+    EXPECT_EQ(recv(caller, &c, 1, 0), 0);        // the caller sees the end
+    close(caller);
+    caller = -1;
+    pc::host::power_off();
+    // The next run listens on the same port at once, though the door's side of the last
+    // connection, which closed first, lingers in TIME_WAIT.
+    pc::host::LineConfig again = line;
+    std::string why;
+    EXPECT_TRUE(pc::host::open_line_endpoint(again, why)) << why;
+    close(again.descriptor);
 }
