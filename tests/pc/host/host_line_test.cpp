@@ -298,3 +298,29 @@ TEST_F(TcpListenLine, OneCallerThenThePortIsFreeAgain) {
     EXPECT_TRUE(pc::host::open_line_endpoint(again, why)) << why;
     close(again.descriptor);
 }
+
+// UTF-8 at the line, with telnet around it: every code page byte the program sends reaches
+// the caller as a character and comes back from the caller as the same byte.
+class Utf8TelnetLine : public MachineTest {
+protected:
+    void configure(pc::host::Config& c) override {
+        c.com[0].kind = pc::host::LineKind::Memory;
+        c.com[0].utf8 = true;
+        c.com[0].telnet = true;
+    }
+};
+
+TEST_F(Utf8TelnetLine, AllCodePageBytesRoundTripThroughTheLine) {
+    auto far_end = pc::host::memory_line(1);
+    pc::outp(COM1 + 4, 0x0B);
+    EXPECT_EQ(far_end.take_received(), "\xFF\xFB\x01\xFF\xFB\x03");  // the telnet offers
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (char b : all) pc::outp(COM1, static_cast<uint8_t>(b));
+    const std::string wire = far_end.take_received();
+    EXPECT_EQ(wire.find('\xFF'), std::string::npos);     // UTF-8 never needs IAC IAC
+    EXPECT_NE(wire.find("░▒▓│┤"), std::string::npos);
+    EXPECT_NE(wire.find("■\u00A0"), std::string::npos);  // FEh, FFh
+    far_end.send(wire);
+    EXPECT_EQ(uart_receive_all(), all);
+}
