@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "door/kit/console/control_codes.h"
 #include "door/kit/console/door_output.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/door_time.h"
@@ -21,20 +22,14 @@ int16_t chat_last_side = ChatSysop;
 
 namespace {
 
-constexpr int BACKSPACE = 8;
-constexpr int CARRIAGE_RETURN = 13;
-constexpr int FORM_FEED = 12;
-constexpr int ESCAPE = 27;
 constexpr int DOUBLE_LINE = 205;
-constexpr int COLUMNS = 80;
+constexpr int COLUMNS = SCREEN_COLUMNS;
 constexpr int DIVIDER_ROW = 11;
 constexpr int TITLE_COLUMN = 33;
 constexpr int DIVIDER_COLOUR = 14;
 constexpr int TITLE_COLOUR = 10;
 constexpr int HALF_ROWS = 10;
 constexpr int KEPT_ROWS = 4;
-constexpr int LAST_WINDOW_ROW = 23;
-constexpr int LAST_REPAINTED_COLUMN = 78;   // on row 23, so that neither screen scrolls
 
 struct Half {
     int colour;
@@ -61,9 +56,9 @@ void next_line(int side) {
     door_goto(at.column, at.row);
 }
 
-// Row 23 stops at column 78 so that neither screen scrolls.
+// What a repaint of the window covers.
 bool repainted(int row, int column) {
-    return row < LAST_WINDOW_ROW || column <= LAST_REPAINTED_COLUMN;
+    return row < WINDOW_LAST_ROW || column <= REPAINT_LAST_COLUMN;
 }
 
 }  // namespace
@@ -73,7 +68,7 @@ void chat_start() {
     chat_saved = {static_cast<int16_t>(cursor_column()), static_cast<int16_t>(cursor_row()),
                   static_cast<int16_t>(door_current_foreground()),
                   static_cast<int16_t>(door_current_background())};
-    screen_save(1, 1, 25, COLUMNS, chat_screen);
+    screen_save(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, chat_screen);
     chat_position[ChatSysop] = {static_cast<int16_t>(HALVES[ChatSysop].first_row), 1};
     chat_position[ChatCaller] = {static_cast<int16_t>(HALVES[ChatCaller].first_row), 1};
     chat_last_side = ChatSysop;
@@ -167,18 +162,7 @@ void chat_split_close() {
     door_state.chat_active = 0;
     door_set_colour(chat_saved.foreground, chat_saved.background);
     door_clear_screen();
-    int previous = 0;
-    char sequence[15];
-    for (int row = 1; row <= LAST_WINDOW_ROW; ++row) {
-        for (int column = 1; column <= COLUMNS && repainted(row, column); ++column) {
-            const uint8_t* cell = saved_cell(row, column);
-            if (cell[1] != previous) {
-                door_puts(attribute_to_ansi(cell[1], sequence));
-                previous = cell[1];
-            }
-            door_putc(cell[0]);
-        }
-    }
+    door_repaint_window(chat_screen, true);
     door_set_colour(chat_saved.foreground, chat_saved.background);
     door_puts(" \b");
     door_goto(chat_saved.column, chat_saved.row);
@@ -233,9 +217,9 @@ void chat_line_close() {
     // the cursor.
     int last_row = chat_saved.row;
     int last_column = chat_saved.column;
-    if (!repainted(last_row, last_column) || last_row > LAST_WINDOW_ROW) {
-        last_row = LAST_WINDOW_ROW;
-        last_column = LAST_REPAINTED_COLUMN;
+    if (!repainted(last_row, last_column) || last_row > WINDOW_LAST_ROW) {
+        last_row = WINDOW_LAST_ROW;
+        last_column = REPAINT_LAST_COLUMN;
     }
     for (int row = 1; row <= last_row; ++row) {
         const int end = row == last_row ? last_column : COLUMNS;

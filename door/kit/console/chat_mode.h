@@ -5,9 +5,11 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr int CHAT_SCREEN_SIZE = 80 * 25 * 2;   // the whole local screen, cell by cell
-inline constexpr int CHAT_ROWS_SIZE = 4 * 80 * 2;      // four rows of cells
-inline constexpr int CHAT_LINE_LENGTH = 79;            // characters on a full chat line
+#include "door/kit/console/screen.h"
+
+inline constexpr int CHAT_SCREEN_SIZE = SCREEN_SAVE_SIZE;           // the whole local screen
+inline constexpr int CHAT_ROWS_SIZE = 4 * SCREEN_COLUMNS * 2;       // four rows of cells
+inline constexpr int CHAT_LINE_LENGTH = SCREEN_COLUMNS - 1;         // characters on a full chat line
 
 extern uint8_t chat_screen[CHAT_SCREEN_SIZE];
 extern uint8_t chat_rows[CHAT_ROWS_SIZE];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "door/kit/console/control_codes.h"
 #include "door/kit/console/local_ansi.h"
 #include "door/kit/console/status_line.h"
 #include "door/kit/serial/serial_port.h"
@@ -23,9 +24,9 @@ bool remote() { return door_state.connect_speed != 0; }
 void door_putc(int ch) {
     local_ansi_putc(ch);
     if (!remote() || !com_carrier()) return;
-    if (ch == 10) {
-        com_write_byte(10);
-        com_write_byte(13);
+    if (ch == LINE_FEED) {
+        com_write_byte(LINE_FEED);
+        com_write_byte(CARRIAGE_RETURN);
     } else {
         com_write_byte(static_cast<uint8_t>(ch));
     }
@@ -86,7 +87,7 @@ void door_clear_screen() {
     if (door_state.ansi_enabled)
         door_printf("\x1b[2J");
     else
-        door_putc(12);
+        door_putc(FORM_FEED);
     door_status_line();
 }
 
@@ -97,7 +98,7 @@ void door_goto(int column, int row) {
 
 char* attribute_to_ansi(int attribute, char* out) {
     char* p = out;
-    *p++ = 27;
+    *p++ = ESCAPE;
     *p++ = '[';
     *p++ = '0';
     if (attribute & 0x80) {

@@ -1,6 +1,7 @@
 // Output to both screens: the sysop's through the local ANSI emulation, the caller's through
 // the serial line.
 #pragma once
+#include <cstdint>
 
 void door_putc(int ch);
 void door_puts(const char* text);
@@ -11,3 +12,8 @@ int door_current_background();
 void door_clear_screen();
 void door_goto(int column, int row);   // column first
 char* attribute_to_ansi(int attribute, char* out);   // out: at least 15 bytes
+
+// The door's window (rows 1-23) of a whole saved screen (SCREEN_SAVE_SIZE bytes) again on
+// both screens, from where the cursor is, with a colour sequence wherever the attribute
+// changes when with_colour is set. Row 23 stops at column 78, so that neither screen scrolls.
+void door_repaint_window(const uint8_t* saved_screen, bool with_colour);

@@ -11,25 +11,7 @@
 
 namespace {
 
-uint8_t shell_screen[80 * 25 * 2];
-
-// Rows 1-23 again on both screens, with a colour sequence wherever the attribute changes.
-// Row 23 stops at column 78 so that neither screen scrolls.
-void repaint_door_window() {
-    int previous = 0;
-    char sequence[15];
-    for (int row = 1; row <= 23; ++row) {
-        const int last_column = row == 23 ? 78 : 80;
-        for (int column = 1; column <= last_column; ++column) {
-            const uint8_t* cell = &shell_screen[((row - 1) * 80 + (column - 1)) * 2];
-            if (door_state.ansi_enabled && cell[1] != previous) {
-                door_printf("%s", attribute_to_ansi(cell[1], sequence));
-                previous = cell[1];
-            }
-            door_putc(cell[0]);
-        }
-    }
-}
+uint8_t shell_screen[SCREEN_SAVE_SIZE];
 
 }  // namespace
 
@@ -38,7 +20,7 @@ void door_dos_shell() {
     const int background = door_state.current_background;
     const int column = cursor_column();
     const int row = cursor_row();
-    screen_save(1, 1, 25, 80, shell_screen);
+    screen_save(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, shell_screen);
 
     door_set_colour(14, 0);
     door_printf("\nYour sysop has dropped to DOS.....\n");
@@ -48,7 +30,7 @@ void door_dos_shell() {
     const int drive = pc::get_drive();
     pc::get_directory(directory, sizeof directory);
 
-    screen_fill(1, 1, 25, 80, ' ', 0x07);
+    screen_fill(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, ' ', 0x07);
     cursor_goto(1, 1);
     pc::console_puts("Type EXIT to return to the door.....\n");
     pc::spawn("COMMAND.COM");   // a shell that cannot start simply returns
@@ -58,10 +40,10 @@ void door_dos_shell() {
     std::snprintf(absolute, sizeof absolute, "\\%s", directory);
     pc::change_directory(absolute);
 
-    screen_restore(1, 1, 25, 80, shell_screen);
+    screen_restore(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, shell_screen);
     cursor_goto(row, column);
     door_clear_screen();
-    repaint_door_window();
+    door_repaint_window(shell_screen, door_state.ansi_enabled != 0);
     door_set_colour(foreground, background);
     door_printf(" \b");
     door_goto(column, row);

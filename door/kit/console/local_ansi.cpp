@@ -2,6 +2,7 @@
 // terminal shows, interpreting the cursor, erase and colour sequences the door uses.
 #include "door/kit/console/local_ansi.h"
 
+#include "door/kit/console/control_codes.h"
 #include "door/kit/console/door_output.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/console/status_line.h"
@@ -15,9 +16,9 @@ int16_t saved_column = 1;
 
 namespace {
 
-constexpr uint8_t ESC = 27;
-constexpr int LAST_WINDOW_ROW = 23;
-constexpr int LAST_COLUMN = 80;
+constexpr uint8_t ESC = ESCAPE;
+constexpr int LAST_WINDOW_ROW = WINDOW_LAST_ROW;
+constexpr int LAST_COLUMN = SCREEN_COLUMNS;
 constexpr int MAX_ESCAPE_LENGTH = ESCAPE_BUFFER_SIZE - 1;
 
 constexpr uint8_t ANSI_TO_PC_FOREGROUND[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -43,7 +44,7 @@ void bring_cursor_into_window() {
     if (cursor_row() <= LAST_WINDOW_ROW) return;
     screen_move(2, 1, LAST_WINDOW_ROW, LAST_COLUMN, 1, 1);
     screen_fill(LAST_WINDOW_ROW, 1, LAST_WINDOW_ROW, LAST_COLUMN, ' ', 0x07);
-    screen_fill(24, 1, 25, LAST_COLUMN, ' ', 0x70);
+    screen_fill(STATUS_FIRST_ROW, 1, STATUS_LAST_ROW, LAST_COLUMN, ' ', 0x70);
     cursor_goto(LAST_WINDOW_ROW, 1);
     door_status_line();
 }
@@ -54,23 +55,23 @@ void plain_character(uint8_t ch) {
             escape_buffer[0] = ESC;
             escape_length = 1;
             break;
-        case 7:
-            pc::console_putc(7);   // the console sounds it; nothing is drawn
+        case BELL:
+            pc::console_putc(BELL);   // the console sounds it; nothing is drawn
             break;
-        case 8:
-        case 127:
-            local_tty_putc(8);
+        case BACKSPACE:
+        case DELETE:
+            local_tty_putc(BACKSPACE);
             break;
-        case 9:
+        case TAB:
             do {
                 local_tty_putc(' ');
             } while (cursor_column() % 8 != 1);
             break;
-        case 10:
-            local_tty_putc(10);
-            local_tty_putc(13);
+        case LINE_FEED:
+            local_tty_putc(LINE_FEED);
+            local_tty_putc(CARRIAGE_RETURN);
             break;
-        case 12:
+        case FORM_FEED:
             clear_door_window();
             break;
         default:

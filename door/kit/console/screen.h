@@ -3,6 +3,18 @@
 #pragma once
 #include <cstdint>
 
+// The text screen: 25 rows of 80 columns. The door writes in its window, rows 1-23; the
+// status line takes rows 24 and 25, which never scroll.
+inline constexpr int SCREEN_ROWS = 25;
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int WINDOW_LAST_ROW = 23;
+inline constexpr int STATUS_FIRST_ROW = 24;
+inline constexpr int STATUS_LAST_ROW = SCREEN_ROWS;
+// A repaint of the window stops at this column of its last row, so that neither screen scrolls.
+inline constexpr int REPAINT_LAST_COLUMN = 78;
+// The whole screen as screen_save keeps it: character and attribute for every cell.
+inline constexpr int SCREEN_SAVE_SIZE = SCREEN_ROWS * SCREEN_COLUMNS * 2;
+
 extern uint16_t screen_segment;
 extern int16_t direct_write;
 

@@ -19,29 +19,29 @@ void put_centred(int row, int centre, const char* text) {
 void caller_view() {
     char* buffer = door_state.line_buffer;
     const int size = sizeof door_state.line_buffer;
-    screen_put_text(24, 2, door_state.user_name);
-    put_centred(24, 40, door_state.program_name);
+    screen_put_text(STATUS_FIRST_ROW, 2, door_state.user_name);
+    put_centred(STATUS_FIRST_ROW, 40, door_state.program_name);
     std::snprintf(buffer, size, "Time On  : %3d", door_minutes_used());
-    screen_put_text(24, 66, buffer);
+    screen_put_text(STATUS_FIRST_ROW, 66, buffer);
     std::snprintf(buffer, size, "Security Level: %d", door_state.security_level);
-    screen_put_text(25, 2, buffer);
-    screen_put_text(25, 33, "[HOME] For Help");
+    screen_put_text(STATUS_LAST_ROW, 2, buffer);
+    screen_put_text(STATUS_LAST_ROW, 33, "[HOME] For Help");
     if (door_state.connect_speed == 0)
         std::snprintf(buffer, size, "(LOCAL)");
     else
         std::snprintf(buffer, size, "(%ld%s)", static_cast<long>(door_state.connect_speed),
                       door_state.fossil_present ? "F" : "");
-    put_centred(25, 55, buffer);
+    put_centred(STATUS_LAST_ROW, 55, buffer);
     std::snprintf(buffer, size, "Time Left: %3d", door_minutes_left());
-    screen_put_text(25, 66, buffer);
+    screen_put_text(STATUS_LAST_ROW, 66, buffer);
 }
 
 void help_view() {
-    screen_put_text(24, 2, "[F6] Take 5 Minutes");
-    screen_put_text(24, 30, "[ALT]+[D] Drop To DOS");
-    screen_put_text(24, 65, "[F9] Quit Door");
-    screen_put_text(25, 2, "[F7] Give 5 Minutes");
-    screen_put_text(25, 30, "[F10] Chat Mode");
+    screen_put_text(STATUS_FIRST_ROW, 2, "[F6] Take 5 Minutes");
+    screen_put_text(STATUS_FIRST_ROW, 30, "[ALT]+[D] Drop To DOS");
+    screen_put_text(STATUS_FIRST_ROW, 65, "[F9] Quit Door");
+    screen_put_text(STATUS_LAST_ROW, 2, "[F7] Give 5 Minutes");
+    screen_put_text(STATUS_LAST_ROW, 30, "[F10] Chat Mode");
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void door_status_line() {
     cursor_hide();
     const int row = cursor_row();
     const int column = cursor_column();
-    screen_fill(24, 1, 25, 80, ' ', STATUS_ATTRIBUTE);
+    screen_fill(STATUS_FIRST_ROW, 1, STATUS_LAST_ROW, SCREEN_COLUMNS, ' ', STATUS_ATTRIBUTE);
     if (door_state.status_help_shown)
         help_view();
     else

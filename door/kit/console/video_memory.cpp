@@ -11,8 +11,8 @@ int16_t direct_write = 1;
 
 namespace {
 
-constexpr int ROWS = 25;
-constexpr int COLUMNS = 80;
+constexpr int ROWS = SCREEN_ROWS;
+constexpr int COLUMNS = SCREEN_COLUMNS;
 constexpr int ROW_BYTES = COLUMNS * 2;
 
 constexpr uint16_t CRT_STATUS = 0x3DA;

@@ -13,7 +13,7 @@ constexpr BoxPieces DOUBLE_LINES = {201, 205, 187, 186, 200, 188};
 constexpr BoxPieces SINGLE_LINES = {218, 196, 191, 179, 192, 217};
 
 bool valid_rectangle(int top, int left, int bottom, int right) {
-    return top >= 1 && left >= 1 && bottom <= 25 && right <= 80 && top <= bottom &&
+    return top >= 1 && left >= 1 && bottom <= SCREEN_ROWS && right <= SCREEN_COLUMNS && top <= bottom &&
            left <= right;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "door/kit/console/control_codes.h"
 #include "door/kit/console/door_output.h"
 #include "door/kit/console/status_line.h"
 #include "door/kit/serial/door_time.h"
@@ -92,13 +93,13 @@ char* door_input_line(char* buffer, int16_t size) {
     for (;;) {
         const int key = door_get_key();
         const std::size_t length = std::strlen(buffer);
-        if (key == 8) {
+        if (key == BACKSPACE) {
             if (length > 0) {
                 buffer[length - 1] = '\0';
                 door_printf("\b \b");
             }
-        } else if (key == 13) {
-            door_putc(10);
+        } else if (key == CARRIAGE_RETURN) {
+            door_putc(LINE_FEED);
             return buffer;
         } else if (length < static_cast<std::size_t>(size - 1)) {
             // The low byte goes in (a received 0 leaves the text as it is); the echo is the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "door/kit/console/control_codes.h"
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/millisecond_clock.h"
 #include "door/kit/serial/serial_port.h"
@@ -27,7 +28,7 @@ constexpr std::string_view ANSI_PROBE =
 constexpr std::string_view RIP_PROBE =
     "\x1b[!"
     "\b \b\b \b\b \b";
-constexpr uint8_t ANSI_REPLY_START = 27;    // ESC of the cursor-position report
+constexpr uint8_t ANSI_REPLY_START = ESCAPE;  // of the cursor-position report
 constexpr uint8_t RIP_REPLY_START = 'R';    // of "RIPSCRIP..."
 constexpr const char* HANG_UP_COMMAND = "~~~+++~~~ATH0^M";
 
@@ -97,7 +98,7 @@ int16_t com_probe_rip() {
 
 void door_remote_bell() {
     if (local_mode()) return;
-    com_write_byte(7);
+    com_write_byte(BELL);
 }
 
 void com_hang_up() {

@@ -22,7 +22,7 @@ long irq_argument(const char* text) {
 }
 
 void clear_local_screen() {
-    screen_fill(1, 1, 25, 80, ' ', 7);
+    screen_fill(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, ' ', 7);
     cursor_goto(1, 1);
 }
 
