@@ -57,9 +57,8 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_ERROR:
         // A subnegotiation longer than libtelnet's buffer: it hands the rest on as data. The
         // rest is still the subnegotiation, up to its IAC SE. (libtelnet 0.21 leaves errcode
-        // unset; the function reporting it names the case.)
-        if (event->error.errcode == TELNET_EOVERFLOW ||
-            (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0))
+        // unset, so it may not even be read; the function reporting it names the case.)
+        if (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0)
             filter->in_long_subnegotiation_ = true;
         break;
     case TELNET_EV_IAC:
