@@ -1,17 +1,26 @@
-// What every reader fuzz target shares: one stand-in PC for the whole run, with drive C: at a
-// scratch directory, a fresh door state per input, and the checks that hold after any input.
+// What the kit's and the door's fuzz targets share: drive C: at a scratch directory for the
+// whole run, a fresh door state per input (and, for the targets that run a piece of a visit, a
+// freshly powered machine with the caller on an in-memory line), and the checks that hold
+// after any input.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
+#include "door/kit/console/screen.h"
+#include "door/kit/serial/door_time.h"
+#include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
 #include "pc/host/machine.h"
+
+// Defined in door/kit/console/kit_reset.cpp.
+void door_kit_reset_for_tests();
 
 namespace fuzz {
 
@@ -46,6 +55,54 @@ inline void fresh_state() {
     door_state = DoorState{};
     std::strcpy(door_state.drop_file_dir, "C:\\");
     pc::host::clear_console_output();
+}
+
+// Empties drive C:, so that no input sees a file an earlier one left.
+inline void clear_scratch() {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch()))
+        std::filesystem::remove_all(entry.path());
+}
+
+enum class Caller { Local, Remote };
+inline constexpr int32_t REMOTE_SPEED = 38400;
+
+// A visit as door_init leaves it, on a machine powered on afresh (virtual clock, headless
+// console, COM1 on an in-memory line, an empty drive C:): the screen set up, the visit starting
+// now with more time than any input can use, so that no limit ends the program. A remote
+// caller is on COM1 with the carrier up; what the door sent so far is taken off the line.
+inline pc::host::MemoryLine start_visit(Caller caller) {
+    power_on_once();
+    clear_scratch();
+    door_state = DoorState{};
+    door_kit_reset_for_tests();
+    pc::host::Config config = pc::host::test_config(scratch());
+    config.com[0].kind = pc::host::LineKind::Memory;
+    pc::host::power_on(config);
+    screen_init();
+    cursor_goto(1, 1);
+    TimeOfDay now;
+    door_time_of_day(&now);
+    door_state.entry_hour = now.hour;
+    door_state.entry_minute = now.minute;
+    door_state.entry_second = now.second;
+    door_state.time_left = 1000;
+    pc::host::MemoryLine line = pc::host::memory_line(1);
+    if (caller == Caller::Remote) {
+        line.set_carrier(true);
+        door_state.com_port = 1;
+        door_state.connect_speed = REMOTE_SPEED;
+        com_open(1);
+        if (door_state.port_open != 1) std::abort();
+        com_configure(REMOTE_SPEED, 8, 0, 1);
+        line.take_received();
+    }
+    return line;
+}
+
+// Keys at the sysop's keyboard, one for each pause the input could ask for (a pause waits for a
+// key, and a wait with none would end the visit after the idle limit).
+inline void press_keys_for_pauses(std::size_t pauses) {
+    for (std::size_t i = 0; i < pauses; ++i) pc::host::press_key(0x3920);   // Space
 }
 
 template <int N>

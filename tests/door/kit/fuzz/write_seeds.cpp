@@ -1,4 +1,4 @@
-// Writes one seed per fuzz target into DIR/<target>/: the boards' sample files of the tests,
+// Writes one seed per fuzz target into DIR/fuzz_<format>/: the boards' sample files of the tests,
 // a configuration file, and a PCBOARD.SYS with USERS, so that fuzzing starts from whole files.
 //   write_seeds DIR
 #include <cstdio>
@@ -32,14 +32,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    put(root + "/door_sys", dos_lines(sample_door_sys()));
-    put(root + "/dorinfo_def", dos_lines(sample_dorinfo_def()));
-    put(root + "/chain_txt", dos_lines(sample_chain_txt()));
-    put(root + "/tribbs_sys", dos_lines(sample_tribbs_sys()));
-    put(root + "/callinfo_bbs", dos_lines(sample_callinfo_bbs()));
-    put(root + "/sfdoors_dat", dos_lines(sample_sfdoors_dat()));
-    put(root + "/door32_sys", dos_lines(sample_door32_sys()));
-    put(root + "/config_file", "GAP\r\nc:\\bbs\r\nThe Board\r\nSam Sysop\r\n38400\r\n1\r\n");
+    put(root + "/fuzz_door_sys", dos_lines(sample_door_sys()));
+    put(root + "/fuzz_dorinfo_def", dos_lines(sample_dorinfo_def()));
+    put(root + "/fuzz_chain_txt", dos_lines(sample_chain_txt()));
+    put(root + "/fuzz_tribbs_sys", dos_lines(sample_tribbs_sys()));
+    put(root + "/fuzz_callinfo_bbs", dos_lines(sample_callinfo_bbs()));
+    put(root + "/fuzz_sfdoors_dat", dos_lines(sample_sfdoors_dat()));
+    put(root + "/fuzz_door32_sys", dos_lines(sample_door32_sys()));
+    put(root + "/fuzz_config_file", "GAP\r\nc:\\bbs\r\nThe Board\r\nSam Sysop\r\n38400\r\n1\r\n");
 
     std::string sys(131, ' ');
     sys[11] = 'Y';
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     users.replace(61, 13, "217-555-0134 ");
     users[107] = 110;
     // The fuzz target's first two bytes: the length of PCBOARD.SYS, low byte first.
-    put(root + "/pcboard_sys", std::string{char(sys.size() & 0xFF), char(sys.size() >> 8)} +
+    put(root + "/fuzz_pcboard_sys", std::string{char(sys.size() & 0xFF), char(sys.size() >> 8)} +
                                    sys + users);
     return 0;
 }
