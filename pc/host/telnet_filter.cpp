@@ -7,7 +7,7 @@ namespace pc::host {
 
 namespace {
 
-constexpr uint8_t CR = 0x0D, LF = 0x0A, NUL = 0x00, SE = 0xF0;
+constexpr uint8_t CR = 0x0D, LF = 0x0A, NUL = 0x00;
 
 // What the door's side does for each option; libtelnet refuses all the others.
 const telnet_telopt_t OPTIONS[] = {
@@ -73,16 +73,13 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
 
 void TelnetFilter::feed(const char* bytes, std::size_t size) {
     // libtelnet starts inflating on a compression subnegotiation whether or not the option
-    // was agreed, and nobody agreed here: each piece ends at a subnegotiation's end, and a
-    // parser that started inflating is replaced before the next piece.
-    std::size_t start = 0;
+    // was agreed, and nobody agreed here. Such a subnegotiation ends at IAC SE, but also at IAC
+    // and any other byte (a protocol error libtelnet forgives), so the parser gets one byte at
+    // a time and one that started inflating is replaced before the next byte.
     for (std::size_t i = 0; i < size; ++i) {
-        if (static_cast<uint8_t>(bytes[i]) != SE) continue;
-        telnet_recv(telnet_, bytes + start, i + 1 - start);
-        start = i + 1;
+        telnet_recv(telnet_, bytes + i, 1);
         if (compress_started_) restart();
     }
-    if (start < size) telnet_recv(telnet_, bytes + start, size - start);
 }
 
 void TelnetFilter::open(std::string& to_caller) {

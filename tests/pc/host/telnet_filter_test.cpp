@@ -59,6 +59,8 @@ const std::vector<Case> CASES = {
     {"compression nobody agreed to starts nothing", B(IAC SB COMPRESS2 IAC SE "after\r\n"), B("after\r"), ""},
     {"a subnegotiation longer than any buffer is dropped whole",
      B("a" IAC SB TTYPE) + std::string(20000, 'x') + B(IAC SE "b"), B("ab"), ""},
+    {"nor when IAC and another byte cut its subnegotiation short", B(IAC SB COMPRESS2 IAC "rHHH after"),
+     B("HHH after"), ""},
     {"FFh in CP437 text from a caller in binary mode", B("\xB0" IAC IAC "\xDB"), B("\xB0\xFF\xDB"), ""},
 };
 
