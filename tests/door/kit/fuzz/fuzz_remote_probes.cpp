@@ -19,10 +19,11 @@ constexpr uint8_t RTS = 0x02;
 const std::string ANSI_QUERY = "\x1b[6n\b \b\b \b\b \b\b \b";
 const std::string RIP_QUERY = "\x1b[!\b \b\b \b\b \b";
 
-// Long enough for that many bytes to cross the line at its speed (ten bits a byte), in steps
-// of a millisecond with machine calls between, during which the receive interrupt runs.
+// Long enough for that many bytes to cross the line at its speed (ten bits a byte) and for the
+// FIFO's time-out after the last (four character times), in steps of a millisecond with
+// machine calls between, during which the receive interrupt runs.
 void let_line_deliver(std::size_t bytes, int32_t speed) {
-    const uint64_t ms = bytes * 10 * 1000 / static_cast<uint64_t>(speed) + 20;
+    const uint64_t ms = (bytes + 8) * 10 * 1000 / static_cast<uint64_t>(speed) + 20;
     for (uint64_t i = 0; i < ms; ++i) {
         pc::host::advance_clock_ms(1);
         com_carrier();
