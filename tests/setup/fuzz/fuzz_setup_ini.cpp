@@ -27,7 +27,7 @@ const std::string& scratch_file() {
 }
 
 bool good_setting(const std::string& text) {
-    return text.size() <= setup_ini_line_limit && text.find('\n') == std::string::npos;
+    return text.size() <= SETUP_INI_LINE_LIMIT && text.find('\n') == std::string::npos;
 }
 
 }  // namespace
@@ -41,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const SetupIni before{"title", "config", "program", "data"};
     SetupIni read = before;
     const SetupIniStatus status = load_setup_ini(scratch_file(), read);
-    if (status == SetupIniStatus::ok) {
+    if (status == SetupIniStatus::Ok) {
         if (!good_setting(read.ini_title) || !good_setting(read.ini_config_file) ||
             !good_setting(read.ini_program_file) || !good_setting(read.ini_data_file))
             std::abort();
-    } else if (status == SetupIniStatus::corrupt) {
+    } else if (status == SetupIniStatus::Corrupt) {
         if (read.ini_title != before.ini_title || read.ini_config_file != before.ini_config_file ||
             read.ini_program_file != before.ini_program_file || read.ini_data_file != before.ini_data_file)
             std::abort();
