@@ -36,7 +36,8 @@ struct PtyOptions {
 class PtyScreen {
 public:
     using Duration = std::chrono::milliseconds;
-    static constexpr Duration default_timeout{10000};
+    // Generous: a loaded 2-core machine, or the aarch64 build under emulation, is slow.
+    static constexpr Duration default_timeout{30000};
 
     explicit PtyScreen(const PtyOptions& options);
     ~PtyScreen();

@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include "tests/support/built_program.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -26,8 +28,7 @@ ProgramRun run_program(const RunOptions& options) {
     std::vector<char*> envp;
     for (auto& item : env) envp.push_back(item.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args{options.program};
-    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> args = program_command(options.program, options.args);
     std::vector<char*> argv;
     for (auto& item : args) argv.push_back(item.data());
     argv.push_back(nullptr);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_program.h"
+
 namespace door_test {
 
 using Clock = std::chrono::steady_clock;
@@ -138,8 +140,7 @@ public:
             ::setenv("QUILLO_CONSOLE", "none", 1);
             ::setenv("QUILLO_DRIVE_C", root.c_str(), 1);
             ::setenv("TMP", "C:\\", 1);
-            ::execl(QUILLO_PROGRAM, "quillo", "quillo.cfg", static_cast<char*>(nullptr));
-            ::_exit(127);
+            test_support::exec_program(QUILLO_PROGRAM, {"quillo.cfg"});
         }
         ::close(door_end);
     }

@@ -78,7 +78,7 @@ uint16_t free_port() {
 
 // Connects to the door's listening port once it is there.
 int connect_when_listening(uint16_t port) {
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < end) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a = loopback(port);
@@ -129,7 +129,7 @@ public:
     }
 
     bool wait_until(const std::function<bool(const std::string&)>& done) {
-        const auto end = Clock::now() + std::chrono::seconds(10);
+        const auto end = Clock::now() + std::chrono::seconds(30);
         while (!done(screen_.text())) {
             if (Clock::now() >= end || !pump(50)) return done(screen_.text());
         }
@@ -266,7 +266,7 @@ protected:
         if (c.kind == Kind::TcpListen) caller_fd = connect_when_listening(port);
         if (c.kind == Kind::TcpConnect) {
             pollfd p{listener, POLLIN, 0};
-            ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the door did not connect";
+            ASSERT_EQ(::poll(&p, 1, 30000), 1) << "the door did not connect";
             caller_fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         }
         ASSERT_GE(caller_fd, 0) << setting;
@@ -276,7 +276,7 @@ protected:
 
     // Pumps both screens until the caller's rows 1-23 are the sysop's, or the time is up.
     bool screens_agree() {
-        const auto end = Clock::now() + std::chrono::seconds(10);
+        const auto end = Clock::now() + std::chrono::seconds(30);
         for (;;) {
             bool same = true;
             for (int r = 1; r <= 23 && same; ++r) same = caller->screen().row(r) == sysop->row(r);

@@ -28,7 +28,7 @@ int row_of(const test_support::PtyScreen& screen, const std::string& text) {
 // row, so one text being there does not yet mean that the rest of the screen is current.
 template <typename Done>
 bool wait_until(test_support::PtyScreen& screen, Done done) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (done(screen.text())) return true;
         screen.pump(std::chrono::milliseconds(50));
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_program.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -93,14 +95,13 @@ protected:
             ::setenv("QUILLO_CONSOLE", "none", 1);
             ::setenv("QUILLO_DRIVE_C", dir.c_str(), 1);
             ::setenv("TMP", "C:\\", 1);
-            ::execl(QUILLO_PROGRAM, "quillo", "quillo.cfg", static_cast<char*>(nullptr));
-            ::_exit(127);
+            test_support::exec_program(QUILLO_PROGRAM, {"quillo.cfg"});
         }
     }
 
     // Reads what the door sent until `done` holds for all of it, or the timeout passes.
     template <typename Done>
-    bool receive_until(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool receive_until(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         const auto end = Clock::now() + timeout;
         while (!done(received)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
@@ -116,7 +117,7 @@ protected:
     }
 
     // The door's exit status, or -1 when it is still running after the timeout.
-    int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         const auto end = Clock::now() + timeout;
         while (Clock::now() < end) {
             int status = 0;

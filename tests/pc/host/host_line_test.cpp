@@ -194,8 +194,19 @@ TEST_F(SerialLine, SpeedAndFramingFollowTheUart) {
         {6, 0x2B, B19200, CS8 | PARENB | PARODD | CMSPAR}, // stick parity, odd: mark
     };
     // A pseudo-terminal keeps the speed, the stop bits and the parity kind it is given, but
-    // always reports eight data bits and no parity: those two are checked on the mapping.
-    const tcflag_t KEPT = CSTOPB | PARODD | CMSPAR;
+    // always reports eight data bits and no parity: those two are checked on the mapping. A
+    // user-mode emulator (the aarch64 tests under qemu) may not carry stick parity through
+    // its own termios translation: then stick parity too is checked on the mapping alone.
+    tcflag_t kept = CSTOPB | PARODD | CMSPAR;
+    {
+        const termios before = settings();
+        termios probe = before;
+        probe.c_cflag |= CMSPAR;
+        ::tcsetattr(watch, TCSANOW, &probe);
+        if ((settings().c_cflag & CMSPAR) == 0) kept &= static_cast<tcflag_t>(~CMSPAR);
+        ::tcsetattr(watch, TCSANOW, &before);
+    }
+    const tcflag_t KEPT = kept;
     for (const auto& c : cases) {
         program(c.divisor, c.lcr);
         termios t = settings();
