@@ -64,9 +64,10 @@ sockaddr_in loopback(uint16_t port) {
 uint16_t free_port() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = loopback(0);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        a.sin_port = 0;
     close(fd);
     return ntohs(a.sin_port);
 }
@@ -170,8 +171,11 @@ void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) 
     } else if (kind_name == "tcp-connect") {
         listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = loopback(0);
-        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listener, 1);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0) {
+            std::printf("  %-34s cannot listen for the door\n", kind.name);
+            close(listener);
+            return;
+        }
         socklen_t size = sizeof a;
         getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
         setting = "tcp-connect:127.0.0.1:" + std::to_string(ntohs(a.sin_port));

@@ -96,7 +96,7 @@ FdHostLine::FdHostLine(int in_fd, int out_fd, bool standard_streams, bool keep_t
     }
 }
 
-FdHostLine::~FdHostLine() { close(); }
+FdHostLine::~FdHostLine() { FdHostLine::close(); }
 
 bool FdHostLine::read_some() {
     if (!carrier_ || rx_.size() >= RX_LIMIT) return false;

@@ -191,7 +191,7 @@ private:
 class SerialHostLine : public FdHostLine {
 public:
     explicit SerialHostLine(int fd);
-    ~SerialHostLine() override { close(); }
+    ~SerialHostLine() override { SerialHostLine::close(); }
     bool cts() const override { return device_cts_ && HostLine::cts(); }
     bool service() override;
     void set_line_control(uint16_t divisor, uint8_t lcr) override;
