@@ -10,12 +10,10 @@
 #include <string>
 
 #include "door/kit/startup/door_state.h"
+#include "door/kit/startup/kit_reset.h"
 #include "tests/support/exit_guard.h"
 #include "pc/host/machine.h"
 
-// Resets the kit's own static state (parser, screen, serial, multitasker) to program start.
-// Defined in door/kit/console/kit_reset.cpp.
-void door_kit_reset_for_tests();
 
 class KitTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 
 CursorShape cursor_shape = {-1, -1};
 
+void cursor_reset_for_tests() { cursor_shape = {-1, -1}; }
+
 namespace {
 
 constexpr uint16_t CURSOR_OFF = 0x2000;   // start line 20h: the cursor is not shown

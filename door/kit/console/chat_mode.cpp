@@ -20,6 +20,13 @@ ChatSaved chat_saved = {1, 1, 7, 0};
 ChatPosition chat_position[2] = {{1, 1}, {12, 1}};
 int16_t chat_last_side = ChatSysop;
 
+void chat_mode_reset_for_tests() {
+    chat_saved = {1, 1, 7, 0};
+    chat_position[ChatSysop] = {1, 1};
+    chat_position[ChatCaller] = {12, 1};
+    chat_last_side = ChatSysop;
+}
+
 namespace {
 
 constexpr int DOUBLE_LINE = 205;

@@ -28,6 +28,7 @@ struct ChatPosition {
 };
 extern ChatPosition chat_position[2];
 extern int16_t chat_last_side;   // the side whose colour and cursor are in force
+void chat_mode_reset_for_tests();  // the values above at program start
 
 void door_chat();
 // Clears the half and brings its last four rows back on its first four, in the side's

@@ -14,6 +14,12 @@ int16_t escape_length = 0;
 int16_t saved_row = 1;
 int16_t saved_column = 1;
 
+void local_ansi_reset_for_tests() {
+    escape_length = 0;
+    saved_row = 1;
+    saved_column = 1;
+}
+
 namespace {
 
 constexpr uint8_t ESC = ESCAPE;

@@ -10,6 +10,7 @@ extern int16_t escape_length;
 // The position stored by ESC [s.
 extern int16_t saved_row;
 extern int16_t saved_column;
+void local_ansi_reset_for_tests();  // the values above at program start
 
 void local_ansi_putc(int ch);
 void local_ansi_puts(const char* text);

@@ -17,6 +17,7 @@ inline constexpr int SCREEN_SAVE_SIZE = SCREEN_ROWS * SCREEN_COLUMNS * 2;
 
 extern uint16_t screen_segment;
 extern int16_t direct_write;
+void video_memory_reset_for_tests();  // the values above at program start
 
 // The cursor's start and end scan lines as the BIOS had them at the first hide or show;
 // both -1 until then.
@@ -24,6 +25,7 @@ struct CursorShape {
     int16_t start, end;
 };
 extern CursorShape cursor_shape;
+void cursor_reset_for_tests();
 
 void screen_init();
 void screen_fill(int top, int left, int bottom, int right, int character, int attribute);

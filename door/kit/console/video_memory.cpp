@@ -9,6 +9,11 @@
 uint16_t screen_segment = 0xB800;
 int16_t direct_write = 1;
 
+void video_memory_reset_for_tests() {
+    screen_segment = 0xB800;
+    direct_write = 1;
+}
+
 namespace {
 
 constexpr int ROWS = SCREEN_ROWS;

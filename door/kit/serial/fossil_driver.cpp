@@ -7,6 +7,8 @@
 
 uint16_t fossil_port = 0;
 
+void fossil_driver_reset_for_tests() { fossil_port = 0; }
+
 namespace {
 
 constexpr uint8_t FOSSIL_FLOW_BOTH = pc::FOSSIL_FLOW_XON_XOFF_TRANSMIT | pc::FOSSIL_FLOW_CTS_RTS;

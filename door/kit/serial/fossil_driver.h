@@ -5,6 +5,7 @@
 #include <cstdint>
 
 extern uint16_t fossil_port;   // DX of every call: the opened port number - 1
+void fossil_driver_reset_for_tests();
 
 int16_t fossil_installed();    // the FOSSIL signature behind the INT 14h vector
 void fossil_open(int16_t port);  // port 1-4

@@ -7,6 +7,8 @@
 
 int64_t clock_origin_ms = -1;
 
+void millisecond_clock_reset_for_tests() { clock_origin_ms = -1; }
+
 namespace {
 
 struct Date {

@@ -5,6 +5,7 @@
 
 // The DOS date and time, in milliseconds, at the clock's first reading; -1 until then.
 extern int64_t clock_origin_ms;
+void millisecond_clock_reset_for_tests();
 
 int32_t door_clock_ms();
 // Whole seconds since start on door_clock_ms. A clock set back moves start back with it, so

@@ -5,6 +5,8 @@
 
 int16_t multitasker_kind = 0;
 
+void multitasker_reset_for_tests() { multitasker_kind = 0; }
+
 namespace {
 
 bool desqview_present() {

@@ -20,6 +20,21 @@ uint16_t pic_mask_bit = 0;
 uint16_t pic_port = 0;
 pc::FarAddress saved_vector;
 
+void uart_driver_reset_for_tests() {
+    rx_head = 0;
+    rx_tail = 0;
+    uart_base = 0;
+    irq_on_slave = 0;
+    xon_xoff_flow = 1;
+    tx_paused = 0;
+    rx_held = 0;
+    cts_flow = 1;
+    irq_vector = 0;
+    pic_mask_bit = 0;
+    pic_port = 0;
+    saved_vector = {};
+}
+
 namespace {
 
 struct PortEntry {

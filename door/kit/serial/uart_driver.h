@@ -30,6 +30,7 @@ extern uint16_t irq_vector;
 extern uint16_t pic_mask_bit;
 extern uint16_t pic_port;             // 20h or A0h; the mask register is at pic_port + 1
 extern pc::FarAddress saved_vector;
+void uart_driver_reset_for_tests();  // the values above at program start
 
 void uart_open(int16_t port);         // port 1-4
 void uart_close();
