@@ -105,6 +105,9 @@ TEST(Config, LongBadValuesAreCutInTheirError) {
     EXPECT_EQ(error.substr(16 + 79, 4), "\u2026\"") << error;   // the é is not split
     EXPECT_FALSE(parse({"QUILLO_CONSOLE=" + std::string(80, 'w')}, c, error));
     EXPECT_NE(error.find(std::string(80, 'w') + "\": "), std::string::npos) << error;   // whole
+    // Bytes that are no UTF-8 at all are cut where the limit falls, not stepped back over.
+    EXPECT_FALSE(parse({"QUILLO_" + std::string(200, '\xB8') + "=1"}, c, error));
+    EXPECT_EQ(error, "QUILLO_" + std::string(73, '\xB8') + "\u2026: unknown setting");
 }
 
 namespace {
