@@ -13,6 +13,7 @@
 
 #include "setup/console.h"
 #include "setup/setup_ini.h"
+#include "tests/support/scratch_dir.h"
 
 // Keys typed in advance; when they run out the program is told the keyboard is gone, so a test
 // that expects more keys than it gave fails instead of hanging.
@@ -34,13 +35,10 @@ public:
     std::vector<ScreenModel> screens;
 };
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public ::testing::Test, protected ScratchDir {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/nrvsetup-test-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir = made;
+        ASSERT_TRUE(make_scratch_dir("nrvsetup-test"));
         old_dir = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         console_reset();
@@ -50,8 +48,7 @@ protected:
     void TearDown() override {
         console_attach(nullptr);
         std::filesystem::current_path(old_dir);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        remove_scratch_dir();
     }
 
     const ScreenModel& screen() const { return console_screen(); }
@@ -61,18 +58,6 @@ protected:
         for (int r = 1; r <= ScreenModel::ROWS; ++r) out += row(r) + "\n";
         return out;
     }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write_file(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
-    }
-    std::string read_file(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
-
     ScriptedKeys keys;
-    std::string dir;
     std::filesystem::path old_dir;
 };

@@ -10,35 +10,22 @@
 
 #include "pc/host/machine.h"
 #include "pc/pc.h"
+#include "tests/support/scratch_dir.h"
 
-class MachineTest : public ::testing::Test {
+class MachineTest : public ::testing::Test, protected ScratchDir {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pc-host-test-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir = made;
+        ASSERT_TRUE(make_scratch_dir("pc-host-test"));
         pc::host::Config c = pc::host::test_config(dir);
         configure(c);
         pc::host::power_on(c);
     }
     void TearDown() override {
         pc::host::power_off();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        remove_scratch_dir();
     }
     virtual void configure(pc::host::Config&) {}
 
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write_file(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
-        std::ofstream out(path(name), std::ios::binary);
-        out << bytes;
-    }
-    std::string read_file(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     static pc::Regs call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
         pc::Regs r;
@@ -49,6 +36,4 @@ protected:
         pc::int86(number, r);
         return r;
     }
-
-    std::string dir;
 };

@@ -38,11 +38,7 @@ std::string padded(const std::string& text) { return text + std::string(80 - tex
 
 class ChatTest : public KitTest {
 protected:
-    host::Config config() override {
-        host::Config c = host::test_config(dir);
-        c.com[0].kind = host::LineKind::Memory;
-        return c;
-    }
+    host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         KitTest::SetUp();
         screen_init();

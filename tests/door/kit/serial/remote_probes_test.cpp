@@ -21,11 +21,7 @@ const std::string RIP_PROBE = "\x1b[!\b \b\b \b\b \b";
 
 class RemoteProbesTest : public KitTest {
 protected:
-    host::Config config() override {
-        host::Config c = host::test_config(dir);
-        c.com[0].kind = host::LineKind::Memory;
-        return c;
-    }
+    host::Config config() override { return config_with_memory_line(); }
     static void open_remote(int32_t speed) {
         door_state.com_port = 1;
         door_state.connect_speed = speed;

@@ -13,11 +13,7 @@ namespace {
 
 class LocalLineTest : public KitTest {
 protected:
-    host::Config config() override {
-        host::Config c = host::test_config(dir);
-        c.com[0].kind = host::LineKind::Memory;
-        return c;
-    }
+    host::Config config() override { return config_with_memory_line(); }
 };
 
 TEST_F(LocalLineTest, LocalModeResults) {
