@@ -22,6 +22,7 @@
 #include "pc/host/bios_keys.h"
 #include "pc/host/cp437.h"
 #include "pc/host/host_signals.h"
+#include "pc/host/machine_clock.h"
 
 namespace pc::host {
 
@@ -97,12 +98,6 @@ void add_capability(const char* name) {
 volatile std::sig_atomic_t terminal_resized = 0;
 void note_resize(int) { terminal_resized = 1; }
 
-uint64_t monotonic_us() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
-
 // PC colour numbers to curses colour numbers.
 constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -142,7 +137,6 @@ void SysopConsole::start(const ConsoleSetup& setup) {
     if (stdio_free) {
         if (isatty(0) && isatty(1)) {
             tty_fd_ = fcntl(1, F_DUPFD_CLOEXEC, 3);
-            tty_is_stdio_ = true;
         }
         return;  // standard output redirected: headless, the output goes there
     }
@@ -362,8 +356,6 @@ void SysopConsole::draw(const ScreenFrame& frame) {
     int row = frame.cursor_row < rows ? frame.cursor_row : rows - 1;
     int column = frame.cursor_column < columns ? frame.cursor_column : columns - 1;
     wmove(stdscr, row < 0 ? 0 : row, column < 0 ? 0 : column);
-    shown_cursor_row_ = row;
-    shown_cursor_column_ = column;
     wnoutrefresh(stdscr);
     doupdate();
 }
@@ -389,16 +381,16 @@ bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
                 full_redraw_ = true;
                 continue;
             }
-            key_decoder_.put_key(bios_code_for_curses_key(static_cast<int>(wc)), monotonic_us(),
+            key_decoder_.put_key(bios_code_for_curses_key(static_cast<int>(wc)), host_monotonic_us(),
                                  queue);
         } else {
-            key_decoder_.put_char(static_cast<char32_t>(wc), monotonic_us(), queue);
+            key_decoder_.put_char(static_cast<char32_t>(wc), host_monotonic_us(), queue);
         }
     }
     keys_buffered_ = queue.size() >= limit;
     // Only once all that waited is read: what arrived in time belongs to the sequence even
     // when the program came late to read it.
-    key_decoder_.settle(monotonic_us(), queue);
+    key_decoder_.settle(host_monotonic_us(), queue);
     return queue.size() > before;
 }
 

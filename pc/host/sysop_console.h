@@ -87,7 +87,6 @@ private:
     int colour_pair(int fg, int bg) const;
 
     int tty_fd_ = -1;           // the terminal: its descriptor (ours), or -1
-    bool tty_is_stdio_ = false;
     int echo_fd_ = -1;
     int input_fd_ = -1;         // headless real run: where console lines come from
     std::vector<int> line_fds_;
@@ -99,7 +98,7 @@ private:
     int colour_mode_ = 0;       // 0 none, 1 eight colours, 2 sixteen
     bool full_redraw_ = true;
     std::vector<uint8_t> shown_;  // what the terminal shows
-    int shown_cursor_row_ = -1, shown_cursor_column_ = -1, shown_cursor_mode_ = -1;
+    int shown_cursor_mode_ = -1;
     std::string pending_line_;  // read_line's buffered input
     TerminalKeyDecoder key_decoder_;  // sequences the terminal's description did not name
     bool keys_buffered_ = false;  // the last read stopped at the limit: curses may hold more
