@@ -85,6 +85,9 @@ struct CorruptCase {
     std::string bytes;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.what; }
+
 class SetupIniCorrupt : public SetupTest, public ::testing::WithParamInterface<CorruptCase> {};
 
 TEST_P(SetupIniCorrupt, IsErrorS1002) {

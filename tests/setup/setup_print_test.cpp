@@ -42,6 +42,9 @@ struct PrintCase {
     int colour_after;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.input)); }
+
 class SetupPrintTable : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(SetupPrintTable, WritesTextAndColours) {

@@ -91,6 +91,9 @@ struct DropFileCase {
     const char* keyword;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const DropFileCase& c, std::ostream* os) { *os << c.key << ' ' << c.keyword; }
+
 class SetupDoorChoice : public SetupScreensTest,
                         public ::testing::WithParamInterface<DropFileCase> {};
 

@@ -356,6 +356,9 @@ struct Door32Board {
     const char* node_dir;   // where the board writes the drop file
     const char* file_name;  // and in which case
 };
+
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const Door32Board& c, std::ostream* os) { *os << c.name; }
 const Door32Board DOOR32_BOARDS[] = {
     {"Synchronet", "node1", "DOOR32.SYS"},
     {"Mystic", "temp1", "door32.sys"},

@@ -199,6 +199,16 @@ TEST_P(QuilloChaos, EndsCleanlyWithOneWholeMessage) {
     }
 }
 
+namespace {
+
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const ChaosCase& c, std::ostream* os) {
+    *os << point_name(c.point) << ", " << ending_name(c.ending) << ", "
+        << (c.line == LineKind::Socket ? "socket" : "terminal");
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Visit, QuilloChaos, ::testing::ValuesIn(all_chaos_cases()),
                          [](const ::testing::TestParamInfo<ChaosCase>& test) {
                              return std::string(point_name(test.param.point)) + "_" +

@@ -180,6 +180,9 @@ struct LineCase {
     bool utf8;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 const LineCase LINE_CASES[] = {
     {"TcpListen", Kind::TcpListen, "", true, false},
     {"TcpListenUtf8", Kind::TcpListen, ",utf8", true, true},

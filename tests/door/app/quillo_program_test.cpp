@@ -105,6 +105,9 @@ struct TerminalCase {
     const char* term;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << "TERM=" << c.term; }
+
 class QuilloOnTerminal : public QuilloProgramTest,
                          public ::testing::WithParamInterface<TerminalCase> {};
 

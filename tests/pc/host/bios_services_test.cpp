@@ -11,6 +11,9 @@ struct AdapterCase {
     uint16_t segment;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << (c.adapter == Adapter::Vga ? "Vga" : c.adapter == Adapter::Ega ? "Ega" : c.adapter == Adapter::Cga ? "Cga" : "Mono"); }
+
 std::string adapter_name(const ::testing::TestParamInfo<AdapterCase>& test) {
     static const char* names[] = {"Vga", "Ega", "Cga", "Mono"};
     return names[static_cast<int>(test.param.adapter)];
@@ -118,6 +121,11 @@ struct HostCase {
     uint16_t dos_version;    // INT 21h/30h AX
     bool desqview;
 };
+
+void PrintTo(const HostCase& c, std::ostream* os) {
+    static const char* names[] = {"Windows", "None", "DesqView", "Os2Box20", "Os2Box30"};
+    *os << names[static_cast<int>(c.host)];
+}
 
 std::string host_name(const ::testing::TestParamInfo<HostCase>& test) {
     static const char* names[] = {"Windows", "None", "DesqView", "Os2Box20", "Os2Box30"};

@@ -33,6 +33,9 @@ struct AdapterCase {
     int colour;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << (c.adapter == host::Adapter::Vga ? "Vga" : c.adapter == host::Adapter::Ega ? "Ega" : c.adapter == host::Adapter::Cga ? "Cga" : "Mono"); }
+
 class Adapters : public ScreenTest, public ::testing::WithParamInterface<AdapterCase> {
 protected:
     host::Config config() override {

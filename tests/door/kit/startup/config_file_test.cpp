@@ -40,6 +40,9 @@ struct AcceptedConfig {
     int32_t locked_speed;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const AcceptedConfig& c, std::ostream* os) { *os << c.what; }
+
 const AcceptedConfig accepted_configs[] = {
     {"keyword in lower case", "gap\r\nC:\\BBS\\\r\nThe Board\r\nThe Sysop\r\n38400\r\n", nullptr,
      "C:\\BBS\\", "The Board", "The Sysop", 38400},
@@ -120,6 +123,8 @@ struct RejectedConfig {
     std::vector<std::string> args;
     std::string console;
 };
+
+void PrintTo(const RejectedConfig& c, std::ostream* os) { *os << c.what; }
 
 class RejectedConfigTest : public ConfigFileTest,
                            public ::testing::WithParamInterface<RejectedConfig> {};

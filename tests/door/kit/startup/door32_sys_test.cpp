@@ -37,6 +37,8 @@ struct BoardFile {
     int16_t security_level, time_left, ansi_enabled, node_number;
 };
 
+void PrintTo(const BoardFile& c, std::ostream* os) { *os << c.what; }
+
 const BoardFile board_files[] = {
     {"local visit at the sysop's keyboard",
      {"0", "0", "0", "Board 1.0", "1", "Sam Sysop", "Sam", "255", "1440", "1", "1"},
@@ -229,6 +231,9 @@ struct BadHandle {
     const char* line2;
     const char* shown;
 };
+
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const BadHandle& c, std::ostream* os) { *os << c.what; }
 
 const BadHandle bad_handles[] = {
     {"closed", "987654", "987654"},

@@ -133,6 +133,9 @@ struct ByteCase {
     std::string expected;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.what; }
+
 const ByteCase byte_cases[] = {
     {"speed_word_is_local", 18, "Local", false, FIELD(connect_speed), "0"},
     {"speed_padded_after", 18, "2400 ", false, FIELD(connect_speed), "2400"},

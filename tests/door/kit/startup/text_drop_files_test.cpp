@@ -180,6 +180,9 @@ struct LineCase {
     std::string expected;
 };
 
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what << " in " << c.format->keyword; }
+
 const std::string long_text(100, 'L');
 
 const LineCase line_cases[] = {
