@@ -84,8 +84,10 @@ int door_current_foreground() { return door_state.current_foreground; }
 int door_current_background() { return door_state.current_background; }
 
 void door_clear_screen() {
+    // ESC [H as well: a board's ANSI terminal homes the cursor on ESC [2J, but the terminals
+    // of telnet clients (xterm, PuTTY) leave it where it was.
     if (door_state.ansi_enabled)
-        door_printf("\x1b[2J");
+        door_printf("\x1b[2J\x1b[H");
     else
         door_putc(FORM_FEED);
     door_status_line();

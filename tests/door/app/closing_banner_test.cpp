@@ -14,7 +14,7 @@ namespace {
 // The caller's screen as lines of text: what came after the clear screen, without the colour
 // sequences, split at each line end.
 std::vector<std::string> caller_lines(const std::string& received) {
-    const std::string clear = "\x1b[2J";
+    const std::string clear = "\x1b[2J\x1b[H";
     const std::size_t start = received.find(clear);
     std::vector<std::string> lines(1);
     if (start == std::string::npos) return lines;

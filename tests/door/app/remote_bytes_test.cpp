@@ -35,7 +35,7 @@ TEST_F(RemoteBytesTest, PipeCodesReachTheCallerAsAnsiSequences) {
         {"|B4|14Y", "\x1b[0;37;41m\x1b[0;1;33;41mY"},
         {"|b3x", "\x1b[0;37;46mx"},
         {"|B8 ||03 50|", "B8 |03 50|"},
-        {"a|CLb", "a\x1b[2Jb"},
+        {"a|CLb", "a\x1b[2J\x1b[Hb"},
         {"one\ntwo", "one\n\rtwo"},
         {"a|0", "a|0"},
         {"\xC4\xDC", "\xC4\xDC"},
