@@ -1,14 +1,22 @@
-// Speed figures of the stand-in PC: what a waiting program costs, how soon it sees input, and
-// what one machine call costs. Prints the figures; run it on an idle machine.
+// Speed figures of the stand-in PC and the door on it: how soon a key typed on a socket line
+// comes back, what waiting costs (CPU as the kernel counts it, from /proc, and wake-ups), how
+// long the busy-wait delays last, and how soon input is seen during a wait. The built quillo
+// runs for the whole-program figures, the kit and the stand-in PC in this process for the
+// rest. Prints the figures beside their goals; run it on an otherwise idle machine.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <string>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,8 +24,14 @@
 #include <vector>
 
 #include "bench/line_kinds_bench.h"
+#include "door/app/pause_timing.h"
+#include "door/kit/serial/door_time.h"
+#include "door/kit/serial/serial_port.h"
+#include "door/kit/startup/door_state.h"
 #include "pc/host/machine.h"
 #include "pc/pc.h"
+
+void door_kit_reset_for_tests();
 
 namespace {
 
@@ -29,114 +43,495 @@ uint64_t now_ns() {
     return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(u.ru_utime) + seconds(u.ru_stime);
+// CPU time of a process in nanoseconds, as the scheduler counts it.
+uint64_t cpu_ns(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    uint64_t ns = 0;
+    in >> ns;
+    return ns;
 }
 
-Config base_config() {
+// Context switches of a process: each sleep that ended is one wake-up.
+uint64_t wakeups(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    uint64_t total = 0;
+    while (in >> word) {
+        if (word == "voluntary_ctxt_switches:" || word == "nonvoluntary_ctxt_switches:") {
+            uint64_t n = 0;
+            in >> n;
+            total += n;
+        }
+    }
+    return total;
+}
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+Stats stats(std::vector<double> v) {
+    Stats s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    return s;
+}
+
+// ---- The built door on a socket line ----
+
+void write_file(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+class Door {
+public:
+    // Starts quillo for a remote caller at `speed` on a socket: headless, or with the sysop's
+    // console on a pseudo-terminal the bench holds.
+    Door(bool fossil, bool console, const std::string& message = "", int speed = 115200) {
+        char pattern[] = "/tmp/quillo-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return;
+        dir_ = pattern;
+        std::filesystem::create_directories(dir_ / "BBS");
+        write_file(dir_ / "quillo.cfg", "GAP\r\nC:\\BBS\r\nQuillo Bench Board\r\nThe Sysop\r\n\r\n0\r\n");
+        if (!message.empty()) write_file(dir_ / "quillo.dat", message);
+        std::vector<std::string> lines(36, "0");
+        lines[0] = "COM1:";
+        lines[1] = std::to_string(speed);
+        lines[9] = "Bench Caller";
+        lines[18] = "60";
+        lines[19] = "GR";
+        lines[35] = "Bench";
+        std::string sys;
+        for (const std::string& line : lines) sys += line + "\r\n";
+        write_file(dir_ / "BBS" / "DOOR.SYS", sys);
+
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        caller_ = ends[0];
+        int slave = -1;
+        if (console) {
+            winsize size{25, 80, 0, 0};
+            if (::openpty(&console_, &slave, nullptr, nullptr, &size) != 0) return;
+            ::fcntl(console_, F_SETFD, FD_CLOEXEC);
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::fcntl(ends[1], F_SETFD, 0);
+            if (console) {
+                ::setsid();
+                ::ioctl(slave, TIOCSCTTY, 0);
+                ::dup2(slave, 0);
+                ::dup2(slave, 1);
+                ::setenv("TERM", "xterm-256color", 1);
+            } else {
+                int none = ::open("/dev/null", O_RDWR);
+                ::dup2(none, 0);
+                ::dup2(none, 1);
+            }
+            int log = ::open((dir_ / "door.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            ::dup2(log, 2);
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            const std::string line = "fd:" + std::to_string(ends[1]);
+            ::setenv("QUILLO_COM1", line.c_str(), 1);
+            ::setenv("QUILLO_FOSSIL", fossil ? "1" : "0", 1);
+            ::setenv("QUILLO_CONSOLE", console ? "terminal" : "none", 1);
+            ::setenv("QUILLO_DRIVE_C", dir_.c_str(), 1);
+            ::setenv("TMP", "C:\\", 1);
+            ::execl(QUILLO_PROGRAM, "quillo", "quillo.cfg", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        if (slave >= 0) ::close(slave);
+    }
+    ~Door() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (caller_ >= 0) ::close(caller_);
+        if (console_ >= 0) ::close(console_);
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    Door(const Door&) = delete;
+    Door& operator=(const Door&) = delete;
+
+    pid_t pid() const { return pid_; }
+    int caller() const { return caller_; }
+    void send(const std::string& bytes) {
+        ssize_t n = ::send(caller_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        (void)n;
+    }
+    void sysop_types(const std::string& bytes) {
+        ssize_t n = ::write(console_, bytes.data(), bytes.size());
+        (void)n;
+    }
+    // Reads both ends for ms, or until text has come from the door on the line.
+    bool pump(int ms, const char* text = nullptr) {
+        uint64_t end = now_ns() + static_cast<uint64_t>(ms) * 1'000'000;
+        for (;;) {
+            if (text && received_.find(text) != std::string::npos) return true;
+            uint64_t now = now_ns();
+            if (now >= end) return text == nullptr;
+            pollfd p[2] = {{caller_, POLLIN, 0}, {console_, POLLIN, 0}};
+            if (::poll(p, console_ >= 0 ? 2 : 1, static_cast<int>((end - now) / 1'000'000) + 1) <= 0) continue;
+            char buffer[8192];
+            if (p[0].revents) {
+                ssize_t n = ::recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
+                if (n == 0) return false;
+            }
+            if (console_ >= 0 && p[1].revents) {
+                if (::read(console_, buffer, sizeof buffer) <= 0) console_ = -1;
+            }
+        }
+    }
+    void forget_received() { received_.clear(); }
+
+private:
+    std::filesystem::path dir_;
+    int caller_ = -1, console_ = -1;
+    pid_t pid_ = -1;
+    std::string received_;
+};
+
+constexpr const char* QUESTION = "Would you like to post a message?";
+constexpr const char* ENTRY = "Abort your message.";
+// A message with a pause in it: its animation plays until the caller presses a key.
+constexpr const char* PAUSED_MESSAGE = "Bench Author\r\nBefore the pause|PA and after\r\n/S\r\n";
+constexpr const char* PAUSE = "Before the pause";
+
+struct Cost {
+    double cpu_percent = 0, wakeups_per_second = 0;
+};
+// What the door costs while it waits, over seconds; the bench keeps both ends drained.
+Cost measure(Door& door, double seconds) {
+    door.pump(2000);  // what the door did to get there is over: it waits
+    uint64_t cpu0 = cpu_ns(door.pid()), w0 = wakeups(door.pid()), t0 = now_ns();
+    door.pump(static_cast<int>(seconds * 1000));
+    double wall = static_cast<double>(now_ns() - t0);
+    Cost c;
+    c.cpu_percent = 100.0 * static_cast<double>(cpu_ns(door.pid()) - cpu0) / wall;
+    c.wakeups_per_second = static_cast<double>(wakeups(door.pid()) - w0) / (wall / 1e9);
+    return c;
+}
+
+void print_cost(const char* what, const Cost& c, double goal_percent) {
+    std::printf("  %-44s %7.3f%% of a core  %6.1f wake-ups/s   (goal < %.1f%%)\n", what, c.cpu_percent,
+                c.wakeups_per_second, goal_percent);
+}
+
+void waiting_costs(double seconds) {
+    std::printf("Waiting, the built quillo on a socket line (UART at 115,200 bit/s), %.0f s each:\n",
+                seconds);
+    for (bool console : {false, true}) {
+        const char* where = console ? "with the sysop's console" : "headless";
+        {
+            Door door(false, console);
+            if (!door.pump(20000, QUESTION)) {
+                std::printf("  the door did not reach its question (%s)\n", where);
+                continue;
+            }
+            Cost q = measure(door, seconds);
+            print_cost((std::string("at the question, ") + where).c_str(), q, 0.1);
+            if (!console)
+                std::printf("  %-44s %7.1f                        (goal < 5)\n",
+                            "wake-ups per second at the question", q.wakeups_per_second);
+            if (console) {
+                door.sysop_types("\x1b[21~");  // F10: chat
+                if (door.pump(5000, "Chat Mode")) print_cost("in chat, with the sysop's console", measure(door, seconds), 0.1);
+                else std::printf("  chat did not start\n");
+                door.sysop_types("\x1b");
+                door.pump(500);
+            }
+            door.send("y");
+            if (door.pump(10000, ENTRY))
+                print_cost((std::string("in message entry, ") + where).c_str(), measure(door, seconds), 0.1);
+        }
+        {
+            Door door(false, console, PAUSED_MESSAGE);
+            if (door.pump(20000, PAUSE))
+                print_cost((std::string("in a |PA pause, ") + where).c_str(), measure(door, seconds), 0.3);
+        }
+    }
+    std::printf("  in chat, headless: chat is the sysop's key, and a headless door has no keyboard\n");
+}
+
+// Key to echo in message entry: the caller types a letter and the door's echo comes back; a
+// Backspace takes it away again. The same round trip through a plain cat is the floor.
+std::vector<double> echo_times(int fd, int keys, bool erase) {
+    std::vector<double> ms;
+    char buffer[256];
+    for (int i = 0; i < keys; ++i) {
+        uint64_t t0 = now_ns();
+        if (::send(fd, "a", 1, MSG_NOSIGNAL) != 1) break;
+        bool seen = false;
+        while (!seen) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) return ms;
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) return ms;
+            seen = std::memchr(buffer, 'a', static_cast<std::size_t>(n)) != nullptr;
+        }
+        ms.push_back(static_cast<double>(now_ns() - t0) / 1e6);
+        if (erase) {
+            ::send(fd, "\b", 1, MSG_NOSIGNAL);
+            uint64_t until = now_ns() + 3'000'000;
+            std::string got;
+            while (got.find("\b \b") == std::string::npos && now_ns() < until) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 3) <= 0) continue;
+                ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n <= 0) break;
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        ::usleep(static_cast<useconds_t>(200 + (i * 7919) % 1800));  // a typist, not a flood
+    }
+    return ms;
+}
+
+void key_echo(int keys) {
+    std::printf("Key to echo on a socket line, %d keys (goal median < 0.3 ms, 99%% < 1 ms):\n", keys);
+    int ends[2];
+    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+    pid_t cat = ::fork();
+    if (cat == 0) {
+        ::dup2(ends[1], 0);
+        ::dup2(ends[1], 1);
+        ::execlp("cat", "cat", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    Stats floor = stats(echo_times(ends[0], keys, false));
+    ::close(ends[0]);
+    ::waitpid(cat, nullptr, 0);
+    std::printf("  %-44s median %.3f ms, 99%% %.3f ms\n", "plain cat (the floor)", floor.median, floor.p99);
+    for (bool fossil : {false, true}) {
+        Door door(fossil, false);
+        if (!door.pump(20000, QUESTION)) continue;
+        door.send("y");
+        if (!door.pump(10000, ENTRY)) continue;
+        Stats s = stats(echo_times(door.caller(), keys, true));
+        std::printf("  %-44s median %.3f ms, 99%% %.3f ms   (%.1fx / %.1fx cat)\n",
+                    fossil ? "quillo through the FOSSIL" : "quillo through its own UART driver", s.median,
+                    s.p99, s.median / floor.median, s.p99 / floor.p99);
+    }
+    std::printf("  (the UART's FIFO interrupts at 14 bytes: one key comes by its character time-out,\n"
+                "   four character times = %.3f ms at 115,200 bit/s, as on the chip)\n",
+                4 * 10 / 115.2);
+}
+
+void many_doors(int count, double seconds) {
+    std::vector<std::unique_ptr<Door>> doors;
+    for (int i = 0; i < count; ++i) doors.push_back(std::make_unique<Door>(false, false));
+    int ready = 0;
+    for (auto& d : doors) ready += d->pump(30000, QUESTION) ? 1 : 0;
+    for (auto& d : doors) d->pump(50);
+    uint64_t cpu0 = 0;
+    for (auto& d : doors) cpu0 += cpu_ns(d->pid());
+    uint64_t t0 = now_ns();
+    while (now_ns() - t0 < static_cast<uint64_t>(seconds * 1e9))
+        for (auto& d : doors) d->pump(1);
+    double wall = static_cast<double>(now_ns() - t0);
+    uint64_t cpu1 = 0;
+    for (auto& d : doors) cpu1 += cpu_ns(d->pid());
+    std::printf("%d doors idle at the question (%d reached it), together: %.3f%% of a core (goal < 2%%)\n",
+                count, ready, 100.0 * static_cast<double>(cpu1 - cpu0) / wall);
+}
+
+// ---- The kit in this process ----
+
+double self_cpu_ns() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ns = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3; };
+    return ns(u.ru_utime) + ns(u.ru_stime);
+}
+
+Config real_config() {
     Config c = pc::host::test_config("/tmp");
     c.clock = pc::host::ClockKind::Real;
     return c;
 }
 
-void release() {
-    pc::Regs r;
-    r.ax = 0x1680;
-    pc::int86(0x2F, r);
-}
+// The end of a wait is seen from outside by what the program does next: a port write.
+void act() { pc::outp(0x3FF, 0); }
 
-bool key_waiting() {
-    pc::Regs r;
-    r.ax = 0x0100;
-    pc::int86(0x16, r);
-    return !r.zero();
-}
-
-uint16_t read_counter() {
-    pc::disable();
-    pc::outp(0x43, 0x00);
-    uint16_t low = pc::inp(0x40);
-    uint16_t high = pc::inp(0x40);
-    pc::enable();
-    return static_cast<uint16_t>(~(low | (high << 8)));
-}
-
-void idle_cost() {
-    pc::host::power_on(base_config());
-    double cpu0 = cpu_seconds();
-    uint64_t t0 = now_ns();
-    long passes = 0;
-    while (now_ns() - t0 < 3'000'000'000ULL) {
-        key_waiting();
-        release();
-        ++passes;
+void delays() {
+    pc::host::power_on(real_config());
+    door_state = DoorState{};
+    door_kit_reset_for_tests();
+    std::printf("Busy-wait delays (their end is the program's next port write):\n");
+    std::vector<double> lengths;
+    double cpu0 = self_cpu_ns(), wall = 0;
+    for (int i = 0; i < 5; ++i) {
+        uint64_t t0 = now_ns();
+        door_delay_ms(1000);
+        act();
+        double ms = static_cast<double>(now_ns() - t0) / 1e6;
+        wall += ms;
+        lengths.push_back(ms - 1000);
     }
-    double wall = static_cast<double>(now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
-    std::printf("idle loop (keyboard status + INT 2Fh/1680h): %.2f%% of one core (%ld passes in %.1f s)\n",
-                100 * cpu / wall, passes, wall);
+    Stats d = stats(lengths);
+    std::printf("  %-44s off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
+                "door_delay_ms(1000), 5 times", d.median,
+                *std::max_element(lengths.begin(), lengths.end(),
+                                  [](double a, double b) { return std::abs(a) < std::abs(b); }));
+    std::printf("  %-44s %7.3f%% of a core (goal < 0.3%%)\n", "CPU in the exit delay, headless",
+                100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
+    lengths.clear();
+    cpu0 = self_cpu_ns();
+    wall = 0;
+    for (int i = 0; i < 20; ++i) {
+        uint64_t t0 = now_ns();
+        delay_ms(100);
+        act();
+        double ms = static_cast<double>(now_ns() - t0) / 1e6;
+        wall += ms;
+        lengths.push_back(ms - 100);
+    }
+    d = stats(lengths);
+    std::printf("  %-44s off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
+                "animation step delay_ms(100), 20 times", d.median,
+                *std::max_element(lengths.begin(), lengths.end(),
+                                  [](double a, double b) { return std::abs(a) < std::abs(b); }));
+    std::printf("  %-44s %7.3f%% of a core\n", "CPU in the animation steps", 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
+    pc::host::power_off();
+}
 
-    // The kit's one-second delay busy-waits on counter 0 without releasing.
-    cpu0 = cpu_seconds();
-    t0 = now_ns();
-    uint32_t last = read_counter(), target = last + 1000u * 2386u;
-    for (;;) {
-        uint32_t now = read_counter();
-        if (target < 65536 && now >= target) break;
-        if (now < last) {
-            if (target < 65536) break;
-            target -= 65536;
+// The kit's transmit held by CTS: the caller stops reading, the line fills, CTS drops; after
+// 3 s the caller reads again.
+void held_by_cts() {
+    int ends[2];
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+    pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(ends[1]);
+        ::sleep(3);
+        char buffer[65536];
+        while (::read(ends[0], buffer, sizeof buffer) > 0) {
         }
-        last = now;
+        ::_exit(0);
     }
-    wall = static_cast<double>(now_ns() - t0) / 1e9;
-    cpu = cpu_seconds() - cpu0;
-    std::printf("1000 ms delay on counter 0: lasted %.1f ms, %.2f%% of one core\n", wall * 1000,
-                100 * cpu / wall);
+    ::close(ends[0]);
+    Config c = real_config();
+    c.com[0].kind = pc::host::LineKind::Descriptor;
+    c.com[0].descriptor = ends[1];
+    pc::host::power_on(c);
+    door_state = DoorState{};
+    door_kit_reset_for_tests();
+    door_state.com_port = 1;
+    door_state.connect_speed = 115200;
+    com_open(1);
+    com_configure(115200, 8, 0, 1);
+    double cpu0 = self_cpu_ns();
+    uint64_t t0 = now_ns(), held_from = 0;
+    double fill_cpu = 0;
+    for (int i = 0; i < 2'000'000; ++i) {
+        if (!held_from && !(pc::inp(0x3FE) & 0x10)) {
+            held_from = now_ns();
+            fill_cpu = self_cpu_ns();
+        }
+        com_write_byte('x');
+        if (held_from && now_ns() - held_from > 1'000'000'000ULL && (pc::inp(0x3FE) & 0x10)) break;
+    }
+    uint64_t t1 = now_ns();
+    double cpu = self_cpu_ns() - (held_from ? fill_cpu : cpu0);
+    std::printf("  %-44s %7.3f%% of a core over %.1f s held (goal < 0.3%%)\n",
+                "CPU in a transmit held by CTS, headless", 100 * cpu / static_cast<double>(t1 - (held_from ? held_from : t0)),
+                static_cast<double>(t1 - (held_from ? held_from : t0)) / 1e9);
     pc::host::power_off();
+    ::kill(reader, SIGKILL);
+    ::waitpid(reader, nullptr, 0);
+    (void)t0;
 }
 
-// A transmit that the caller holds with XOFF polls only the modem status until XON comes.
-void held_transmit_cost() {
-    int sv[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
-    Config c = base_config();
-    c.com[0].kind = pc::host::LineKind::Descriptor;
-    c.com[0].descriptor = sv[1];
-    pc::host::power_on(c);
-    uint64_t t0 = now_ns();
-    pid_t child = fork();
-    if (child == 0) {
-        usleep(2'000'000);
-        ssize_t n = write(sv[0], "\x11", 1);
-        (void)n;
-        _exit(0);
+// Input seen during a wait: a byte from the caller is read by the program's receive interrupt.
+std::vector<uint64_t> bytes_seen;
+void receive_interrupt() {
+    while (pc::inp(0x3FD) & 0x01) {
+        pc::inp(0x3F8);
+        bytes_seen.push_back(now_ns());
     }
-    pc::outp(0x3FC, 0x0B);
-    double cpu0 = cpu_seconds();
-    while (pc::inp(0x3FE) & 0x80) {
-        if (pc::inp(0x3FD) & 0x01) break;  // XON came: the wait is over
+    pc::outp(0x20, 0x20);
+}
+
+void input_during_waits(int samples) {
+    std::printf("Input seen during a wait: the caller's byte is read by the receive interrupt (FIFO off),\n"
+                "%d bytes each (goal within 1 ms):\n", samples);
+    struct Wait {
+        const char* name;
+        void (*wait)();
+    };
+    const Wait waits[] = {
+        {"during releases of the time slice", [] {
+             pc::Regs r;
+             r.ax = 0x1680;
+             pc::int86(0x2F, r);
+         }},
+        {"during door_delay_ms", [] { door_delay_ms(5); }},
+        {"during an animation's delay_ms", [] { delay_ms(5); }},
+    };
+    for (const Wait& w : waits) {
+        int ends[2];
+        ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+        Config c = real_config();
+        c.com[0].kind = pc::host::LineKind::Descriptor;
+        c.com[0].descriptor = ends[1];
+        pc::host::power_on(c);
+        door_state = DoorState{};
+        door_kit_reset_for_tests();
+        pc::setvect(0x0C, receive_interrupt);
+        pc::outp(0x3FB, 0x80);
+        pc::outp(0x3F8, 1);  // 115,200 bit/s
+        pc::outp(0x3F9, 0);
+        pc::outp(0x3FB, 0x03);
+        pc::outp(0x3F9, 0x01);
+        pc::outp(0x3FC, 0x0B);
+        pc::outp(0x21, pc::inp(0x21) & ~0x10);
+        // The sender's stamps, in memory both processes share.
+        auto* stamps = static_cast<uint64_t*>(::mmap(nullptr, sizeof(uint64_t) * static_cast<std::size_t>(samples),
+                                                     PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        pid_t sender = ::fork();
+        if (sender == 0) {
+            for (int i = 0; i < samples; ++i) {
+                ::usleep(static_cast<useconds_t>(3000 + (i * 7919) % 9000));
+                stamps[i] = now_ns();
+                ssize_t n = ::write(ends[0], "k", 1);
+                (void)n;
+            }
+            ::_exit(0);
+        }
+        bytes_seen.clear();
+        uint64_t until = now_ns() + static_cast<uint64_t>(samples) * 15'000'000ULL + 2'000'000'000ULL;
+        while (static_cast<int>(bytes_seen.size()) < samples && now_ns() < until) w.wait();
+        std::vector<uint64_t> seen = bytes_seen;
+        ::waitpid(sender, nullptr, 0);
+        pc::host::power_off();
+        ::close(ends[0]);
+        std::vector<double> ms;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            ms.push_back(static_cast<double>(seen[i] - stamps[i]) / 1e6);
+        ::munmap(stamps, sizeof(uint64_t) * static_cast<std::size_t>(samples));
+        Stats s = stats(ms);
+        std::printf("  %-44s median %.3f ms, 99%% %.3f ms (%zu of %d)\n", w.name, s.median, s.p99, ms.size(),
+                    samples);
     }
-    double wall = static_cast<double>(now_ns() - t0) / 1e9, cpu = cpu_seconds() - cpu0;
-    std::printf("transmit held 2 s (line and modem status polled): ended after %.1f ms, %.2f%% of one core\n",
-                wall * 1000, 100 * cpu / wall);
-    waitpid(child, nullptr, 0);
-    pc::host::power_off();
-    close(sv[0]);
 }
 
 void call_cost() {
     for (auto kind : {pc::host::ClockKind::Real, pc::host::ClockKind::Virtual}) {
-        Config c = base_config();
+        Config c = real_config();
         c.clock = kind;
         c.com[0].kind = pc::host::LineKind::Memory;
         pc::host::power_on(c);
         const long n = 10'000'000;
         volatile uint8_t sink = 0;
         uint64_t t0 = now_ns();
-        for (long i = 0; i < n; ++i) sink = sink + pc::inp(0x3FF);
+        for (long i = 0; i < n; ++i) sink = static_cast<uint8_t>(sink + pc::inp(0x3FF));
         double ns = static_cast<double>(now_ns() - t0) / n;
         std::printf("machine call (UART scratch register read), %s clock: %.3f us\n",
                     kind == pc::host::ClockKind::Real ? "real" : "virtual", ns / 1000);
@@ -144,157 +539,21 @@ void call_cost() {
     }
 }
 
-struct Latency {
-    std::vector<double> ms;
-    void print(const char* what) {
-        std::sort(ms.begin(), ms.end());
-        double sum = 0;
-        for (double v : ms) sum += v;
-        std::printf("%s seen while waiting: mean %.3f ms, 99%% %.3f ms, max %.3f ms (%zu samples)\n", what,
-                    sum / static_cast<double>(ms.size()), ms[ms.size() * 99 / 100], ms.back(), ms.size());
-    }
-};
-
-void line_latency() {
-    int sv[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
-    const int samples = 200;
-    pid_t child = fork();
-    if (child == 0) {
-        close(sv[1]);
-        for (int i = 0; i < samples; ++i) {
-            usleep(3000 + (i * 7919) % 9000);
-            uint64_t stamp = now_ns();
-            ssize_t n = write(sv[0], &stamp, sizeof stamp);
-            (void)n;
-        }
-        sleep(1);
-        _exit(0);
-    }
-    close(sv[0]);
-    Config c = base_config();
-    c.com[0].kind = pc::host::LineKind::Descriptor;
-    c.com[0].descriptor = sv[1];
-    pc::host::power_on(c);
-    pc::outp(0x3FC, 0x0B);
-    Latency lat;
-    uint8_t bytes[8];
-    int have = 0;
-    while (static_cast<int>(lat.ms.size()) < samples) {
-        if (pc::inp(0x3FD) & 0x01) {
-            bytes[have++] = pc::inp(0x3F8);
-            if (have == 8) {
-                uint64_t stamp;
-                std::memcpy(&stamp, bytes, 8);
-                lat.ms.push_back(static_cast<double>(now_ns() - stamp) / 1e6);
-                have = 0;
-            }
-            continue;
-        }
-        if (have == 0) release();
-    }
-    pc::host::power_off();
-    waitpid(child, nullptr, 0);
-    lat.print("line byte (UART on a socket)");
-}
-
-void key_latency() {
-    int master = -1, slave = -1;
-    winsize size{25, 80, 0, 0};
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        std::printf("key latency: no pseudo-terminal\n");
-        return;
-    }
-    int stamps[2], results[2];
-    if (pipe(stamps) != 0 || pipe(results) != 0) return;
-    const int samples = 100;
-    pid_t child = fork();
-    if (child == 0) {
-        close(master);
-        close(stamps[1]);
-        close(results[0]);
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        int log = open("/dev/null", O_WRONLY);
-        dup2(log, 2);
-        setenv("TERM", "xterm-256color", 1);
-        Config c = base_config();
-        c.console = pc::host::ConsoleKind::Terminal;
-        c.host_process = true;
-        pc::host::power_on(c);
-        pc::pokeb(0xB800, 0, 'K');  // the screen is the PC's from here on: keys come as BIOS codes
-        std::vector<double> ms;
-        while (static_cast<int>(ms.size()) < samples) {
-            if (!key_waiting()) {
-                release();
-                continue;
-            }
-            uint64_t seen = now_ns();
-            pc::Regs r;
-            r.ax = 0;
-            pc::int86(0x16, r);
-            uint64_t stamp = 0;
-            if (read(stamps[0], &stamp, sizeof stamp) == sizeof stamp) ms.push_back(static_cast<double>(seen - stamp) / 1e6);
-        }
-        pc::host::power_off();
-        ssize_t n = write(results[1], ms.data(), ms.size() * sizeof(double));
-        (void)n;
-        _exit(0);
-    }
-    close(slave);
-    close(stamps[0]);
-    close(results[1]);
-    usleep(300000);  // let the child draw its first screen
-    for (int i = 0; i < samples; ++i) {
-        char drain[4096];
-        pollfd p{master, POLLIN, 0};
-        uint64_t until = now_ns() + (3 + (i * 7919) % 9) * 1'000'000ULL;
-        while (now_ns() < until) {
-            if (poll(&p, 1, 1) > 0 && read(master, drain, sizeof drain) <= 0) break;
-        }
-        uint64_t stamp = now_ns();
-        ssize_t n = write(stamps[1], &stamp, sizeof stamp);
-        n = write(master, "k", 1);
-        (void)n;
-    }
-    Latency lat;
-    lat.ms.resize(samples);
-    size_t got = 0;
-    char* out = reinterpret_cast<char*>(lat.ms.data());
-    while (got < samples * sizeof(double)) {
-        char drain[4096];
-        pollfd p[2] = {{results[0], POLLIN, 0}, {master, POLLIN, 0}};
-        if (poll(p, 2, 5000) <= 0) break;
-        if (p[1].revents & POLLIN) {
-            if (read(master, drain, sizeof drain) <= 0) p[1].fd = -1;
-        }
-        if (p[0].revents & (POLLIN | POLLHUP)) {
-            ssize_t n = read(results[0], out + got, samples * sizeof(double) - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-    }
-    waitpid(child, nullptr, 0);
-    if (got < samples * sizeof(double)) {
-        std::printf("key latency: the child did not report\n");
-        return;
-    }
-    lat.print("sysop key (terminal)");
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("Stand-in PC speed figures (targets: idle < 1%% of a core, input seen < 2 ms, "
-                "machine call < 0.2 us)\n");
+    ::signal(SIGPIPE, SIG_IGN);
+    // "quick" for a short run: fewer keys and samples, shorter measurements.
+    bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
+    std::printf("Quillo and the stand-in PC: speed figures\n");
     call_cost();
-    idle_cost();
-    held_transmit_cost();
-    line_latency();
-    key_latency();
-    line_kind_figures();
+    key_echo(quick ? 100 : 1000);
+    waiting_costs(quick ? 2 : 5);
+    delays();
+    held_by_cts();
+    input_during_waits(quick ? 50 : 200);
+    many_doors(50, quick ? 3 : 10);
+    if (!quick) line_kind_figures();
     return 0;
 }

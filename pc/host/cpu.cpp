@@ -41,7 +41,7 @@ Call kind_of_port_read(uint16_t port) {
     // a long run of them and nothing else is a busy-wait, as on a clock.
     int offset = 0;
     if (machine().uart_at(port, &offset) >= 0) {
-        if (offset == UART_RBR) return Call::Act;
+        if (offset == UART_RBR) return Call::Inside;
         if (offset == UART_LSR || offset == UART_MSR) return Call::Clock;
     }
     return Call::Look;  // a count is read after its latch, and the latch was the clock read
@@ -59,7 +59,9 @@ uint8_t inp(uint16_t port) {
 
 void outp(uint16_t port, uint8_t value) {
     auto& m = machine();
-    m.catch_up(port == 0x43 && (value & 0xF0) == 0 ? Call::Clock : Call::Act);
+    // Ending an interrupt or masking a line is work that nothing outside the machine sees.
+    bool pic = port == 0x20 || port == 0x21 || port == 0xA0 || port == 0xA1;
+    m.catch_up(port == 0x43 && (value & 0xF0) == 0 ? Call::Clock : pic ? Call::Inside : Call::Act);
     m.port_out(port, value);
     m.after_call();
 }

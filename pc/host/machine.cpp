@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "pc/fossil.h"
@@ -91,6 +92,9 @@ void power_on(const Config& config) {
         m.clock.start_virtual(t);
     } else {
         m.clock.start_real();
+        // Sleeps end when they should: a delay's end or a FIFO time-out is a deadline, and
+        // the kernel's default slack of 50 us is a good part of a key's way back.
+        prctl(PR_SET_TIMERSLACK, 1000UL);
     }
 
     // Before any line is made or read: a terminal line's bytes are the caller's from the start.
@@ -154,6 +158,9 @@ void power_on(const Config& config) {
     m.last_act_us = 0;
     m.busy_calls = 0;
     m.watch_us = m.watch_time_fine_us = m.watch_time_second_us = NEVER_US;
+    m.pass_sources = m.busy_sources = 0;
+    m.pending_jump_us = NEVER_US;
+    m.previous_pass_until = m.previous_pass_second_us = NEVER_US;
     m.sleeps = 0;
     m.in_catch_up = false;
     m.terminate_call = 0;
@@ -261,6 +268,10 @@ void Machine::press_timed_keys() {
 }
 
 void Machine::after_clock_read(uint64_t step, ClockSource source) {
+    if (clock.is_virtual()) {
+        clock.advance(step);
+        return;
+    }
     uint64_t now = clock.now_us();
     int64_t local = clock.local_us();
     auto until_multiple = [&](int64_t unit) {
@@ -268,21 +279,45 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
         if (into < 0) into += unit;
         return now + static_cast<uint64_t>(unit - into);
     };
-    uint64_t at = NEVER_US;
+    // When the value just read next differs; DOS time by the hundredth and by the second.
+    uint64_t at = NEVER_US, second = NEVER_US;
     switch (source) {
     case ClockSource::Keyboard:
-    case ClockSource::LineStatus: break;  // input and the devices' events wake the machine
+    case ClockSource::LineStatus: return;  // input and the devices' events wake the machine
     case ClockSource::Tick: at = now + static_cast<uint64_t>(tick_until_us - local); break;
     case ClockSource::DosTime:
-        watch_time_fine_us = std::min(watch_time_fine_us, until_multiple(10'000));
-        watch_time_second_us = std::min(watch_time_second_us, until_multiple(1'000'000));
+        at = until_multiple(10'000);
+        second = until_multiple(1'000'000);
         break;
     case ClockSource::DosDate: at = until_multiple(US_PER_DAY); break;
     case ClockSource::Counter:
     case ClockSource::Retrace: at = now + COUNTER_WATCH_US; break;
     }
-    if (at < watch_us) watch_us = at;
-    if (clock.is_virtual()) clock.advance(step);
+    auto bit = static_cast<uint8_t>(1u << static_cast<int>(source));
+    if (source == ClockSource::DosTime) {
+        watch_time_second_us = std::min(watch_time_second_us, second);
+        watch_time_fine_us = std::min(watch_time_fine_us, at);
+    } else {
+        watch_us = std::min(watch_us, at);
+    }
+    busy_sources |= bit;
+    // A busy-wait that reads a source again has gone round its loop once. It can see
+    // nothing new before the earliest change of what it read in this pass and the one
+    // before (a pass may have begun in the middle of the loop).
+    if (!(pass_sources & bit)) {
+        pass_sources |= bit;
+        return;
+    }
+    uint64_t until = std::min({watch_us, watch_time_fine_us, previous_pass_until});
+    previous_pass_until = std::min(watch_us, watch_time_fine_us);
+    previous_pass_second_us = std::min(watch_us, watch_time_second_us);
+    // This read begins the next pass.
+    pass_sources = bit;
+    watch_us = source == ClockSource::DosTime ? NEVER_US : at;
+    watch_time_fine_us = source == ClockSource::DosTime ? at : NEVER_US;
+    watch_time_second_us = second;
+    // The jump comes with the loop's next clock read: a loop that ends here ends on time.
+    if (busy_calls > BUSY_WAIT_CALLS) pending_jump_us = until;
 }
 
 void Machine::catch_up(Call kind) {
@@ -316,15 +351,36 @@ void Machine::catch_up(Call kind) {
     switch (kind) {
     case Call::Act:
         busy_calls = 0;
+        pending_jump_us = NEVER_US;
+        pass_sources = busy_sources = 0;
+        previous_pass_until = previous_pass_second_us = NEVER_US;
         if (clock.lead_us() > 0) [[unlikely]] settle_lead();
         last_act_us = clock.now_us();
         watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
         break;
+    case Call::Inside:
+        // Not a wait, but nothing leaves the machine: a lead may stay.
+        busy_calls = 0;
+        pending_jump_us = NEVER_US;
+        pass_sources = busy_sources = 0;
+        previous_pass_until = previous_pass_second_us = NEVER_US;
+        watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
+        break;
     case Call::Release:
         busy_calls = 0;
+        pending_jump_us = NEVER_US;
+        busy_sources = 0;  // the watches are the release's to use
         break;
     case Call::Clock:
-        if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS) busy_wait_throttle();
+        if (pending_jump_us != NEVER_US) {
+            uint64_t until = pending_jump_us;
+            pending_jump_us = NEVER_US;
+            jump_to(until);
+        }
+        // A spin on status alone (the keyboard, a UART's line): only input or a device's
+        // event can change what it reads.
+        if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS && busy_sources == 0)
+            host_sleep(clock.now_us() + LONGEST_SLEEP_US);
         break;
     case Call::Look:
         break;
@@ -332,19 +388,12 @@ void Machine::catch_up(Call kind) {
     if (interrupt_flag) deliver_interrupts();
 }
 
-void Machine::busy_wait_throttle() {
-    // The program spins on its clocks and cannot see anything new before one of them
-    // changes: its time jumps there at once, and the host sleeps the lead off in steps of
-    // LEAD_LIMIT_US (at once for input). Before the program next does something, the
-    // lead is slept off whole.
+void Machine::jump_to(uint64_t until) {
+    // The program's time jumps to the change at once; the host sleeps the lead off in steps
+    // of LEAD_LIMIT_US (at once for input), and whole before the program next does anything.
+    until = std::min(until, next_device_event_us());
     uint64_t now = clock.now_us();
-    uint64_t until = std::min({watch_us, watch_time_fine_us, next_device_event_us()});
-    watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
-    if (until == NEVER_US) {
-        host_sleep(now + LONGEST_SLEEP_US);  // only input or a signal can change what it reads
-        return;
-    }
-    if (until <= now) return;
+    if (until <= now || until == NEVER_US) return;
     clock.lead_by(until - now);
     update_bios_clock();
     advance_devices();
@@ -383,6 +432,9 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     for (auto& line : lines)
         if (line && line->look_again_us()) deadline_us = std::min(deadline_us, now + line->look_again_us());
     if (deadline_us <= now) return false;
+    // What the program sent leaves first, so that the sleep need not wake to send it.
+    for (auto& line : lines)
+        if (line && line->tx_pending() > 0) line->service();
     poll_fds.clear();
     for (auto& line : lines)
         if (line) line->add_poll_fds(poll_fds);
@@ -427,8 +479,12 @@ void Machine::release_time_slice() {
     // for a while with nothing done.
     uint64_t now = clock.now_us();
     bool waiting_long = now - last_act_us >= IDLE_WATCH_US;
-    uint64_t until = std::min(watch_us, waiting_long ? watch_time_second_us : watch_time_fine_us);
+    uint64_t until = waiting_long
+                         ? std::min({watch_us, watch_time_second_us, previous_pass_second_us})
+                         : std::min({watch_us, watch_time_fine_us, previous_pass_until});
     watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
+    previous_pass_until = previous_pass_second_us = NEVER_US;
+    pass_sources = 0;
     uint64_t longest = until == NEVER_US || until <= now ? LONGEST_SLEEP_US : until - now;
     if (until != NEVER_US && until <= now) longest = 0;
     wait_host(std::min(longest, LONGEST_SLEEP_US), RELEASE_STEP_US);

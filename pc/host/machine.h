@@ -105,7 +105,8 @@ MemoryLine memory_line(int com);         // 1..4
 
 // The machine clock. The virtual clock also moves by itself while the program waits: 10 ms for
 // each release of the time slice, 100 us for each read of a clock source (DOS date and time,
-// the counter 0 latch, the tick count, INT 16h/01h finding no key), 10 us per CRT status read.
+// the counter 0 latch, the tick count, INT 16h/01h finding no key), 10 us per CRT status read
+// or UART line or modem status read; a release less when a device's next event comes sooner.
 uint64_t clock_ms();                     // milliseconds since power-on
 void advance_clock_ms(uint64_t ms);      // virtual clock only
 

@@ -47,9 +47,9 @@ inline constexpr uint64_t DRAW_INTERVAL_US = 10000;
 // program's time jump to when the value read could next differ, and the host sleeps once the
 // machine is LEAD_LIMIT_US ahead; counter 0 differs at every read, so it jumps in steps short
 // enough for a delay to end on time and for each wrap of the counter to be seen.
-inline constexpr int BUSY_WAIT_CALLS = 64;
+inline constexpr int BUSY_WAIT_CALLS = 16;
 inline constexpr uint64_t COUNTER_WATCH_US = 500;
-inline constexpr uint64_t LEAD_LIMIT_US = 50'000;
+inline constexpr uint64_t LEAD_LIMIT_US = 100'000;
 inline constexpr uint64_t NEVER_US = ~0ULL;
 inline constexpr std::size_t BIOS_KEY_BUFFER = 15;
 
@@ -62,6 +62,7 @@ enum class Call {
     Look,    // reads state (status ports, peeks): neither a wait nor work
     Clock,   // reads a clock source or the keyboard status: what a waiting loop does
     Release, // gives the time slice back
+    Inside,  // work that only the machine sees (a byte taken from a UART, an interrupt ended)
     Act,     // changes something, or is plain work
 };
 
@@ -161,7 +162,13 @@ struct Machine {
             if (u.next_event_us() < next) next = u.next_event_us();
         return next;
     }
-    void busy_wait_throttle();
+    // A busy-wait's time jumps to until (or a device's event before it).
+    void jump_to(uint64_t until);
+    uint8_t pass_sources = 0;   // clock sources read in this pass of a busy-wait's loop
+    uint64_t pending_jump_us = NEVER_US;  // where the busy-wait's next clock read jumps to
+    uint8_t busy_sources = 0;   // and since the busy-wait began
+    // The earliest change the pass before could see (DOS time by the hundredth, by the second).
+    uint64_t previous_pass_until = NEVER_US, previous_pass_second_us = NEVER_US;
     void settle_lead();  // sleeps until the host's time has caught up with the machine's
     void update_bios_clock() {
         int64_t local = clock.local_us();
