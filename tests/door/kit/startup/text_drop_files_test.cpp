@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,107 +66,109 @@ protected:
 
 // ---- A board's own file of each kind ----
 
-TEST_F(TextDropFileTest, DoorSys) {
-    write_drop_file(door_sys, sample_door_sys());
-    door_read_door_sys();
+// What the reader takes from the board's sample file; a field left out is not looked at.
+struct BoardFileCase {
+    const Format* format;
+    std::optional<int16_t> com_port = std::nullopt;
+    std::optional<int32_t> connect_speed = std::nullopt;
+    std::optional<int16_t> node_number = std::nullopt;
+    const char* user_name = nullptr;
+    const char* user_alias = nullptr;
+    const char* user_location = nullptr;
+    const char* user_phone = nullptr;
+    std::optional<int16_t> security_level = std::nullopt;
+    std::optional<int16_t> time_left = std::nullopt;
+    std::optional<int16_t> ansi_enabled = std::nullopt;
+    std::optional<int16_t> error_correcting = std::nullopt;
+    const char* file_path = nullptr;
+    bool file_closed = false;     // no drop file left open
+    bool console_silent = false;  // nothing written on the console
+};
+
+void PrintTo(const BoardFileCase& c, std::ostream* os) { *os << c.format->file_name; }
+
+const BoardFileCase BOARD_FILES[] = {
+    {.format = &door_sys, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+     .user_name = "Ann Caller", .user_alias = "Annie", .user_location = "Springfield, IL",
+     .user_phone = "217-555-0134", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
+     .error_correcting = 0,  // line 38 says Y, but this format's reader never sets it
+     .file_path = "C:\\BBS\\DOOR.SYS", .file_closed = true, .console_silent = true},
+    {.format = &dorinfo_def, .com_port = 2, .connect_speed = 19200,
+     .node_number = 1,  // not in this format
+     .user_name = "ANN CALLER", .user_alias = "ANN CALLER", .user_location = "Springfield, IL",
+     .user_phone = "", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
+     .file_closed = true},
+    {.format = &chain_txt, .com_port = 2, .connect_speed = 19200, .node_number = 1,
+     .user_name = "Ann Caller", .user_alias = "Annie", .security_level = 110, .time_left = 45,
+     .ansi_enabled = 1, .file_closed = true},
+    {.format = &tribbs_sys, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+     .user_name = "Ann Caller", .user_alias = "Annie",
+     .user_location = "",  // line 9 holds the city, but the reader takes none
+     .user_phone = "217-555-0134", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
+     .error_correcting = 1},
+    {.format = &callinfo_bbs, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+     .user_name = "Ann Caller", .user_alias = "Ann Caller", .user_location = "Springfield, IL",
+     .user_phone = "217-555-0134", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
+     .error_correcting = 1},
+    {.format = &sfdoors_dat, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+     .user_name = "Ann Caller", .user_alias = "Ann Caller", .user_location = "",
+     .security_level = 110, .time_left = 45, .ansi_enabled = 1, .error_correcting = 1},
+};
+
+class BoardFileTest : public TextDropFileTest,
+                      public ::testing::WithParamInterface<BoardFileCase> {};
+
+TEST_P(BoardFileTest, ReadsTheBoardsOwnFile) {
+    const BoardFileCase& c = GetParam();
+    write_drop_file(*c.format, c.format->sample());
+    c.format->read();
     const DoorState& s = door_state;
-    EXPECT_EQ(s.com_port, 2);
-    EXPECT_EQ(s.connect_speed, 19200);
-    EXPECT_EQ(s.node_number, 3);
-    EXPECT_STREQ(s.user_name, "Ann Caller");
-    EXPECT_STREQ(s.user_location, "Springfield, IL");
-    EXPECT_STREQ(s.user_phone, "217-555-0134");
-    EXPECT_EQ(s.security_level, 110);
-    EXPECT_EQ(s.time_left, 45);
-    EXPECT_EQ(s.ansi_enabled, 1);
-    EXPECT_STREQ(s.user_alias, "Annie");
-    EXPECT_EQ(s.error_correcting, 0);  // line 38 says Y, but this format's reader never sets it
-    EXPECT_STREQ(s.file_path, "C:\\BBS\\DOOR.SYS");
-    EXPECT_EQ(s.current_file, nullptr);
-    EXPECT_EQ(pc::host::console_output(), "");
+    if (c.com_port) {
+        EXPECT_EQ(s.com_port, *c.com_port);
+    }
+    if (c.connect_speed) {
+        EXPECT_EQ(s.connect_speed, *c.connect_speed);
+    }
+    if (c.node_number) {
+        EXPECT_EQ(s.node_number, *c.node_number);
+    }
+    if (c.user_name) {
+        EXPECT_STREQ(s.user_name, c.user_name);
+    }
+    if (c.user_alias) {
+        EXPECT_STREQ(s.user_alias, c.user_alias);
+    }
+    if (c.user_location) {
+        EXPECT_STREQ(s.user_location, c.user_location);
+    }
+    if (c.user_phone) {
+        EXPECT_STREQ(s.user_phone, c.user_phone);
+    }
+    if (c.security_level) {
+        EXPECT_EQ(s.security_level, *c.security_level);
+    }
+    if (c.time_left) {
+        EXPECT_EQ(s.time_left, *c.time_left);
+    }
+    if (c.ansi_enabled) {
+        EXPECT_EQ(s.ansi_enabled, *c.ansi_enabled);
+    }
+    if (c.error_correcting) {
+        EXPECT_EQ(s.error_correcting, *c.error_correcting);
+    }
+    if (c.file_path) {
+        EXPECT_STREQ(s.file_path, c.file_path);
+    }
+    if (c.file_closed) {
+        EXPECT_EQ(s.current_file, nullptr);
+    }
+    if (c.console_silent) {
+        EXPECT_EQ(pc::host::console_output(), "");
+    }
 }
 
-TEST_F(TextDropFileTest, DorinfoDef) {
-    write_drop_file(dorinfo_def, sample_dorinfo_def());
-    door_read_dorinfo_def();
-    const DoorState& s = door_state;
-    EXPECT_EQ(s.com_port, 2);
-    EXPECT_EQ(s.connect_speed, 19200);
-    EXPECT_STREQ(s.user_name, "ANN CALLER");
-    EXPECT_STREQ(s.user_alias, "ANN CALLER");
-    EXPECT_STREQ(s.user_location, "Springfield, IL");
-    EXPECT_EQ(s.ansi_enabled, 1);
-    EXPECT_EQ(s.security_level, 110);
-    EXPECT_EQ(s.time_left, 45);
-    EXPECT_EQ(s.node_number, 1);  // not in this format
-    EXPECT_STREQ(s.user_phone, "");
-    EXPECT_EQ(s.current_file, nullptr);
-}
-
-TEST_F(TextDropFileTest, ChainTxt) {
-    write_drop_file(chain_txt, sample_chain_txt());
-    door_read_chain_txt();
-    const DoorState& s = door_state;
-    EXPECT_STREQ(s.user_alias, "Annie");
-    EXPECT_STREQ(s.user_name, "Ann Caller");
-    EXPECT_EQ(s.security_level, 110);
-    EXPECT_EQ(s.ansi_enabled, 1);
-    EXPECT_EQ(s.time_left, 45);
-    EXPECT_EQ(s.connect_speed, 19200);
-    EXPECT_EQ(s.com_port, 2);
-    EXPECT_EQ(s.node_number, 1);
-    EXPECT_EQ(s.current_file, nullptr);
-}
-
-TEST_F(TextDropFileTest, TribbsSys) {
-    write_drop_file(tribbs_sys, sample_tribbs_sys());
-    door_read_tribbs_sys();
-    const DoorState& s = door_state;
-    EXPECT_STREQ(s.user_name, "Ann Caller");
-    EXPECT_EQ(s.security_level, 110);
-    EXPECT_EQ(s.ansi_enabled, 1);
-    EXPECT_EQ(s.time_left, 45);
-    EXPECT_STREQ(s.user_phone, "217-555-0134");
-    EXPECT_EQ(s.node_number, 3);
-    EXPECT_EQ(s.com_port, 2);
-    EXPECT_EQ(s.connect_speed, 19200);
-    EXPECT_EQ(s.error_correcting, 1);
-    EXPECT_STREQ(s.user_alias, "Annie");
-    EXPECT_STREQ(s.user_location, "");  // line 9 holds the city, but the reader takes none
-}
-
-TEST_F(TextDropFileTest, CallinfoBbs) {
-    write_drop_file(callinfo_bbs, sample_callinfo_bbs());
-    door_read_callinfo_bbs();
-    const DoorState& s = door_state;
-    EXPECT_STREQ(s.user_name, "Ann Caller");
-    EXPECT_EQ(s.connect_speed, 19200);
-    EXPECT_STREQ(s.user_location, "Springfield, IL");
-    EXPECT_EQ(s.security_level, 110);
-    EXPECT_EQ(s.time_left, 45);
-    EXPECT_EQ(s.ansi_enabled, 1);
-    EXPECT_STREQ(s.user_phone, "217-555-0134");
-    EXPECT_EQ(s.com_port, 2);
-    EXPECT_EQ(s.error_correcting, 1);
-    EXPECT_EQ(s.node_number, 3);
-    EXPECT_STREQ(s.user_alias, "Ann Caller");
-}
-
-TEST_F(TextDropFileTest, SfdoorsDat) {
-    write_drop_file(sfdoors_dat, sample_sfdoors_dat());
-    door_read_sfdoors_dat();
-    const DoorState& s = door_state;
-    EXPECT_STREQ(s.user_name, "Ann Caller");
-    EXPECT_EQ(s.connect_speed, 19200);
-    EXPECT_EQ(s.com_port, 2);
-    EXPECT_EQ(s.time_left, 45);
-    EXPECT_EQ(s.ansi_enabled, 1);
-    EXPECT_EQ(s.security_level, 110);
-    EXPECT_EQ(s.error_correcting, 1);
-    EXPECT_EQ(s.node_number, 3);
-    EXPECT_STREQ(s.user_alias, "Ann Caller");
-    EXPECT_STREQ(s.user_location, "");
-}
+INSTANTIATE_TEST_SUITE_P(DropFiles, BoardFileTest, ::testing::ValuesIn(BOARD_FILES),
+                         [](const auto& test) { return std::string(test.param.format->keyword); });
 
 // ---- Line-level cases: one or two lines of a board's file changed ----
 
