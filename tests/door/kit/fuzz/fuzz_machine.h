@@ -17,10 +17,8 @@
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
+#include "door/kit/startup/kit_reset.h"
 #include "pc/host/machine.h"
-
-// Defined in door/kit/console/kit_reset.cpp.
-void door_kit_reset_for_tests();
 
 namespace fuzz {
 
@@ -31,8 +29,10 @@ inline std::string& scratch() {
 
 inline void power_on_once() {
     if (!scratch().empty()) return;
-    char pattern[] = "/tmp/quillo-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    // In memory where there is such a place: the message save forces every copy to the disk.
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    pattern += "/quillo-fuzz-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
     if (made == nullptr) std::abort();
     scratch() = made;
     pc::host::power_on(pc::host::test_config(scratch()));
