@@ -5,8 +5,8 @@
 namespace fuzz {
 
 // Whether every control byte the caller got is one of the door's own: a line end (LF CR), or an
-// escape that starts a colour or clear-screen sequence the door writes (ESC [ digits and
-// semicolons, then m or J).
+// escape that starts a colour, clear-screen or cursor-home sequence the door writes (ESC [
+// digits and semicolons, then m, J or H).
 inline bool only_door_controls(const std::string& received) {
     for (std::size_t i = 0; i < received.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(received[i]);
@@ -17,7 +17,8 @@ inline bool only_door_controls(const std::string& received) {
             ++j;
             while (j < received.size() && ((received[j] >= '0' && received[j] <= '9') || received[j] == ';'))
                 ++j;
-            if (j >= received.size() || (received[j] != 'm' && received[j] != 'J')) return false;
+            if (j >= received.size()) return false;
+            if (received[j] != 'm' && received[j] != 'J' && received[j] != 'H') return false;
             i = j;
             continue;
         }
