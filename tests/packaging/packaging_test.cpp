@@ -3,6 +3,7 @@
 // nrvsetup finding its settings in the shared directory, the manual pages.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,11 +191,40 @@ TEST_F(UnpackedPackage, ManualPagesReadCleanlyAndCoverTheSettingsAndExitCodes) {
         test_support::ProgramRun check = shell("gzip -dc " + path + " | groff -man -Tutf8 -ww -z");
         EXPECT_EQ(check.status, 0) << page.file;
         EXPECT_EQ(check.err, "") << page.file;
-        test_support::ProgramRun text = shell("gzip -dc " + path + " | groff -man -Tascii -P-cbou");
+        test_support::ProgramRun text = shell("gzip -dc " + path + " | groff -man -rHY=0 -Tascii -P-cbou");
         ASSERT_EQ(text.status, 0) << text.err;
         for (const std::string& part : page.parts)
             EXPECT_NE(text.out.find(part), std::string::npos) << page.file << ": " << part;
     }
+}
+
+// The door's page keeps up with the PC's settings: every name and value that the settings
+// table of pc/host/README.md gives in backquotes is in quillo(1) too.
+TEST_F(UnpackedPackage, TheDoorsPageNamesEverySettingOfThePc) {
+    std::string page = quoted((root / "usr/share/man/man1/quillo.1.gz").string());
+    test_support::ProgramRun text = shell("gzip -dc " + page + " | groff -man -rHY=0 -Tascii -P-cbou");
+    ASSERT_EQ(text.status, 0) << text.err;
+    auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string manual = lower(text.out);
+    std::istringstream readme(read_text(HOST_README));
+    int rows = 0;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| `QUILLO_", 0) != 0) continue;
+        ++rows;
+        // The name and values columns, not the default.
+        std::string columns = line.substr(0, line.rfind('|', line.size() - 2));
+        for (std::size_t open = columns.find('`'); open != std::string::npos;) {
+            std::size_t close = columns.find('`', open + 1);
+            if (close == std::string::npos) break;
+            std::string word = columns.substr(open + 1, close - open - 1);
+            EXPECT_NE(manual.find(lower(word)), std::string::npos) << "quillo(1) lacks " << word;
+            open = columns.find('`', close + 1);
+        }
+    }
+    EXPECT_GE(rows, 8) << "the settings table of " << HOST_README << " was not found";
 }
 
 // cmake --install --prefix DIR for a door of its own: the same files under DIR, and nrvsetup
