@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace test_support {
@@ -49,6 +50,23 @@ std::vector<std::string> program_command(const std::string& program,
     command.push_back(program);
     command.insert(command.end(), args.begin(), args.end());
     return command;
+}
+
+bool place_program(const std::string& program, const std::string& at) {
+    std::vector<std::string> command = program_command(program, {});
+    if (command.size() == 1) return symlink(program.c_str(), at.c_str()) == 0;
+    std::string script = "#!/bin/sh\nexec";
+    for (const std::string& word : command) {
+        script += " '";
+        for (char c : word) script += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        script += "'";
+    }
+    script += " \"$@\"\n";
+    std::FILE* file = std::fopen(at.c_str(), "wx");
+    if (file == nullptr) return false;
+    bool written = std::fputs(script.c_str(), file) >= 0;
+    written = std::fclose(file) == 0 && written;
+    return written && chmod(at.c_str(), 0755) == 0;
 }
 
 void exec_program(const std::string& program, const std::vector<std::string>& args) {

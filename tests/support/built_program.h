@@ -20,6 +20,11 @@ const std::vector<std::string>& build_emulator();
 // ELF header, in the file's own byte order). False for a script or an unreadable file.
 bool same_machine_program(const std::string& path);
 
+// Puts a name for the program at `at` that a shell can run, as a board's scripts do: a link
+// to it, or (when it needs the emulator) a two-line script that starts it through the
+// emulator, passing its arguments on. False when the name cannot be made.
+bool place_program(const std::string& program, const std::string& at);
+
 // In a forked child: starts the program (through the emulator when it needs one), or ends
 // the child with 127.
 [[noreturn]] void exec_program(const std::string& program, const std::vector<std::string>& args);

@@ -170,22 +170,6 @@ private:
     std::size_t iac_ = 0;
 };
 
-// The door's program in bin/. Built for another processor, it is a script that starts the
-// program through the build's emulator, so that the wrapper's exec reaches it as it would on
-// that machine.
-void install_door_program(const fs::path& where) {
-    const auto& emulator = test_support::build_emulator();
-    if (emulator.empty()) {
-        fs::create_symlink(QUILLO_PROGRAM, where);
-        return;
-    }
-    std::string script = "#!/bin/sh\nexec";
-    for (const std::string& word : emulator) script += " '" + word + "'";
-    script += " '" QUILLO_PROGRAM "' \"$@\"\n";
-    write_bytes(where, script);
-    ::chmod(where.c_str(), 0755);
-}
-
 // How the board hands the line over on the door's standard streams.
 enum class Streams { Pty, Socket, Nothing };
 
@@ -198,7 +182,7 @@ public:
         if (::mkdtemp(pattern) != nullptr) root = pattern;
         bin = root / "bin";
         fs::create_directories(bin);
-        install_door_program(bin / "quillo");
+        test_support::place_program(QUILLO_PROGRAM, (bin / "quillo").string());
         fs::copy_file(QUILLO_NODE_SCRIPT, bin / "quillo-node");
         ::chmod((bin / "quillo-node").c_str(), 0755);
         write_bytes(bin / "quillo.cfg", keyword + "\r\nD:\\\r\nThe Board\r\nSam Sysop\r\n\r\n" +
