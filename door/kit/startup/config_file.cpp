@@ -16,7 +16,7 @@ struct BbsType {
 };
 
 // Compared in this order, each as a whole string.
-constexpr BbsType bbs_types[] = {
+constexpr BbsType BBS_TYPES[] = {
     {"GAP", door_read_door_sys},       {"PCB", door_read_pcboard_sys},
     {"SF", door_read_sfdoors_dat},     {"RBBS", door_read_dorinfo_def},
     {"WC", door_read_callinfo_bbs},    {"TRIBBS", door_read_tribbs_sys},
@@ -76,7 +76,7 @@ void door_finish_drop_file_dir() {
 }
 
 DoorDropFileReader door_bbs_type_reader(const char* type) {
-    for (const BbsType& entry : bbs_types)
+    for (const BbsType& entry : BBS_TYPES)
         if (std::strcmp(type, entry.keyword) == 0) return entry.reader;
     return nullptr;
 }

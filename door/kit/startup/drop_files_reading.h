@@ -95,13 +95,13 @@ struct TextDropFile {
     bool alias_is_name;               // the format has no alias line: user_alias = user_name
 };
 
-extern const TextDropFile door_sys_format;      // GAP
-extern const TextDropFile dorinfo_def_format;   // RBBS
-extern const TextDropFile chain_txt_format;     // WWIV
-extern const TextDropFile tribbs_sys_format;    // TRIBBS
-extern const TextDropFile callinfo_bbs_format;  // WC
-extern const TextDropFile sfdoors_dat_format;   // SF
-extern const TextDropFile door32_sys_format;    // DOOR32
+extern const TextDropFile DOOR_SYS_FORMAT;      // GAP
+extern const TextDropFile DORINFO_DEF_FORMAT;   // RBBS
+extern const TextDropFile CHAIN_TXT_FORMAT;     // WWIV
+extern const TextDropFile TRIBBS_SYS_FORMAT;    // TRIBBS
+extern const TextDropFile CALLINFO_BBS_FORMAT;  // WC
+extern const TextDropFile SFDOORS_DAT_FORMAT;   // SF
+extern const TextDropFile DOOR32_SYS_FORMAT;    // DOOR32
 
 // file_path = drop_file_dir followed by name.
 void door_set_drop_file_path(const char* name);

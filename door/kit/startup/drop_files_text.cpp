@@ -18,7 +18,9 @@ constexpr bool in_line_order(std::span<const LineRule> rules) {
     return !rules.empty() && rules[0].line >= 1;
 }
 
-constexpr LineRule door_sys[] = {
+constexpr int last_line(std::span<const LineRule> rules) { return rules.back().line; }
+
+constexpr LineRule DOOR_SYS_LINES[] = {
     port_after_3(1, &S::com_port),
     int32_if_port(2, &S::connect_speed),  // after line 1: COM0 means local whatever the speed
     int16_line(4, &S::node_number),
@@ -31,7 +33,7 @@ constexpr LineRule door_sys[] = {
     text_line(36, &S::user_alias),
 };
 
-constexpr LineRule dorinfo_def[] = {
+constexpr LineRule DORINFO_DEF_LINES[] = {
     port_after_3(4, &S::com_port),
     int32_line(5, &S::connect_speed),  // "38400 BAUD,N,8,1": the leading number
     text_line(7, &S::user_name),       // first name
@@ -42,7 +44,7 @@ constexpr LineRule dorinfo_def[] = {
     int16_line(12, &S::time_left),
 };
 
-constexpr LineRule chain_txt[] = {
+constexpr LineRule CHAIN_TXT_LINES[] = {
     text_line(2, &S::user_alias),
     text_line(3, &S::user_name),
     int16_line(11, &S::security_level),
@@ -52,7 +54,7 @@ constexpr LineRule chain_txt[] = {
     int16_line(21, &S::com_port),
 };
 
-constexpr LineRule tribbs_sys[] = {
+constexpr LineRule TRIBBS_SYS_LINES[] = {
     text_line(2, &S::user_name),
     int16_line(4, &S::security_level),
     flag_line(6, &S::ansi_enabled, "Y"),
@@ -65,7 +67,7 @@ constexpr LineRule tribbs_sys[] = {
     text_line(19, &S::user_alias),
 };
 
-constexpr LineRule callinfo_bbs[] = {
+constexpr LineRule CALLINFO_BBS_LINES[] = {
     text_line(1, &S::user_name),
     speed_code(2, &S::connect_speed),
     text_line(3, &S::user_location),
@@ -78,7 +80,7 @@ constexpr LineRule callinfo_bbs[] = {
     int16_line(35, &S::node_number),
 };
 
-constexpr LineRule sfdoors_dat[] = {
+constexpr LineRule SFDOORS_DAT_LINES[] = {
     text_line(2, &S::user_name),
     int32_line(5, &S::connect_speed),
     int16_line(6, &S::com_port),
@@ -90,7 +92,7 @@ constexpr LineRule sfdoors_dat[] = {
 };
 
 // The common 11-line DOOR32.SYS; lines 4 (board software) and 5 (user record) are not taken.
-constexpr LineRule door32_sys[] = {
+constexpr LineRule DOOR32_SYS_LINES[] = {
     comm_type(1, &S::comm_type),
     handle_line(2, &S::comm_handle),
     remote_speed(3, &S::connect_speed),  // after line 1: a local visit has no speed
@@ -102,48 +104,47 @@ constexpr LineRule door32_sys[] = {
     int16_line(11, &S::node_number),
 };
 
-static_assert(in_line_order(door_sys) && door_sys[std::size(door_sys) - 1].line == 36);
-static_assert(in_line_order(dorinfo_def) && dorinfo_def[std::size(dorinfo_def) - 1].line == 12);
-static_assert(in_line_order(chain_txt) && chain_txt[std::size(chain_txt) - 1].line == 21);
-static_assert(in_line_order(tribbs_sys) && tribbs_sys[std::size(tribbs_sys) - 1].line == 19);
-static_assert(in_line_order(callinfo_bbs) &&
-              callinfo_bbs[std::size(callinfo_bbs) - 1].line == 35);
-static_assert(in_line_order(sfdoors_dat) && sfdoors_dat[std::size(sfdoors_dat) - 1].line == 24);
-static_assert(in_line_order(door32_sys) && door32_sys[std::size(door32_sys) - 1].line == 11);
+static_assert(in_line_order(DOOR_SYS_LINES) && last_line(DOOR_SYS_LINES) == 36);
+static_assert(in_line_order(DORINFO_DEF_LINES) && last_line(DORINFO_DEF_LINES) == 12);
+static_assert(in_line_order(CHAIN_TXT_LINES) && last_line(CHAIN_TXT_LINES) == 21);
+static_assert(in_line_order(TRIBBS_SYS_LINES) && last_line(TRIBBS_SYS_LINES) == 19);
+static_assert(in_line_order(CALLINFO_BBS_LINES) && last_line(CALLINFO_BBS_LINES) == 35);
+static_assert(in_line_order(SFDOORS_DAT_LINES) && last_line(SFDOORS_DAT_LINES) == 24);
+static_assert(in_line_order(DOOR32_SYS_LINES) && last_line(DOOR32_SYS_LINES) == 11);
 
 }  // namespace
 
-const TextDropFile door_sys_format{"DOOR.SYS", door_sys, false};
-const TextDropFile dorinfo_def_format{"DORINFO1.DEF", dorinfo_def, true};
-const TextDropFile chain_txt_format{"CHAIN.TXT", chain_txt, false};
-const TextDropFile tribbs_sys_format{"TRIBBS.SYS", tribbs_sys, false};
-const TextDropFile callinfo_bbs_format{"CALLINFO.BBS", callinfo_bbs, true};
-const TextDropFile sfdoors_dat_format{"SFDOORS.DAT", sfdoors_dat, true};
-const TextDropFile door32_sys_format{"DOOR32.SYS", door32_sys, false};
+const TextDropFile DOOR_SYS_FORMAT{"DOOR.SYS", DOOR_SYS_LINES, false};
+const TextDropFile DORINFO_DEF_FORMAT{"DORINFO1.DEF", DORINFO_DEF_LINES, true};
+const TextDropFile CHAIN_TXT_FORMAT{"CHAIN.TXT", CHAIN_TXT_LINES, false};
+const TextDropFile TRIBBS_SYS_FORMAT{"TRIBBS.SYS", TRIBBS_SYS_LINES, false};
+const TextDropFile CALLINFO_BBS_FORMAT{"CALLINFO.BBS", CALLINFO_BBS_LINES, true};
+const TextDropFile SFDOORS_DAT_FORMAT{"SFDOORS.DAT", SFDOORS_DAT_LINES, true};
+const TextDropFile DOOR32_SYS_FORMAT{"DOOR32.SYS", DOOR32_SYS_LINES, false};
 
 void door_read_door_sys() {
-    door_require_read(door_read_text_drop_file(door_sys_format, door_next_line));
+    door_require_read(door_read_text_drop_file(DOOR_SYS_FORMAT, door_next_line));
 }
 void door_read_dorinfo_def() {
-    door_require_read(door_read_text_drop_file(dorinfo_def_format, door_next_line));
+    door_require_read(door_read_text_drop_file(DORINFO_DEF_FORMAT, door_next_line));
 }
 void door_read_chain_txt() {
-    door_require_read(door_read_text_drop_file(chain_txt_format, door_next_line));
+    door_require_read(door_read_text_drop_file(CHAIN_TXT_FORMAT, door_next_line));
 }
 void door_read_tribbs_sys() {
-    door_require_read(door_read_text_drop_file(tribbs_sys_format, door_next_line));
+    door_require_read(door_read_text_drop_file(TRIBBS_SYS_FORMAT, door_next_line));
 }
 void door_read_callinfo_bbs() {
-    door_require_read(door_read_text_drop_file(callinfo_bbs_format, door_next_line));
+    door_require_read(door_read_text_drop_file(CALLINFO_BBS_FORMAT, door_next_line));
 }
 void door_read_sfdoors_dat() {
-    door_require_read(door_read_text_drop_file(sfdoors_dat_format, door_next_line));
+    door_require_read(door_read_text_drop_file(SFDOORS_DAT_FORMAT, door_next_line));
 }
 
 // A telnet line carries the socket the board handed down, unless the machine's settings say
 // what COM1 is.
 void door_read_door32_sys() {
-    door_require_read(door_read_text_drop_file(door32_sys_format, door_next_line));
+    door_require_read(door_read_text_drop_file(DOOR32_SYS_FORMAT, door_next_line));
     if (door_state.comm_type != COMM_TELNET) return;
     if (pc::bind_com_to_telnet_handle(1, door_state.comm_handle) == pc::ComBinding::NotOpen) {
         char handle[12];

@@ -43,7 +43,7 @@ struct AcceptedConfig {
 // Shown in test listings and failure messages instead of the bytes of the case.
 void PrintTo(const AcceptedConfig& c, std::ostream* os) { *os << c.what; }
 
-const AcceptedConfig accepted_configs[] = {
+const AcceptedConfig ACCEPTED_CONFIGS[] = {
     {"keyword in lower case", "gap\r\nC:\\BBS\\\r\nThe Board\r\nThe Sysop\r\n38400\r\n", nullptr,
      "C:\\BBS\\", "The Board", "The Sysop", 38400},
     {"keyword in mixed case", "GaP\r\nC:\\BBS\\\r\nB\r\nS\r\n\r\n", nullptr, "C:\\BBS\\", "B",
@@ -91,7 +91,7 @@ TEST_P(AcceptedConfigTest, ReadsTheBoardAndRunsTheReader) {
     EXPECT_EQ(pc::host::console_output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Config, AcceptedConfigTest, ::testing::ValuesIn(accepted_configs),
+INSTANTIATE_TEST_SUITE_P(Config, AcceptedConfigTest, ::testing::ValuesIn(ACCEPTED_CONFIGS),
                          [](const auto& test) {
                              std::string name;
                              for (const char* p = test.param.what; *p; ++p)
@@ -143,7 +143,7 @@ TEST_P(RejectedConfigTest, EndsWithItsMessage) {
     EXPECT_STARTUP_FAILURE(door_read_config(), c.console);
 }
 
-const RejectedConfig rejected_configs[] = {
+const RejectedConfig REJECTED_CONFIGS[] = {
     {"no_file_name", "GAP\r\n\r\nB\r\nS\r\n\r\n", {"quillo"},
      "\xFE ERROR: Config file name not specified on command line!\a\a\n"},
     {"file_missing", nullptr, {"quillo", "c:\\door\\quillo.cfg"},
@@ -167,7 +167,7 @@ const RejectedConfig rejected_configs[] = {
      "\xFE Invalid BBS type %S%N!\a\a\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Config, RejectedConfigTest, ::testing::ValuesIn(rejected_configs),
+INSTANTIATE_TEST_SUITE_P(Config, RejectedConfigTest, ::testing::ValuesIn(REJECTED_CONFIGS),
                          [](const auto& test) { return std::string(test.param.what); });
 
 // A configuration that is no file is one that cannot be opened; a FIFO is not waited on.

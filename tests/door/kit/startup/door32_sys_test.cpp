@@ -39,7 +39,7 @@ struct BoardFile {
 
 void PrintTo(const BoardFile& c, std::ostream* os) { *os << c.what; }
 
-const BoardFile board_files[] = {
+const BoardFile BOARD_FILES[] = {
     {"local visit at the sysop's keyboard",
      {"0", "0", "0", "Board 1.0", "1", "Sam Sysop", "Sam", "255", "1440", "1", "1"},
      Com1::NoLine, 0, 0, "Sam Sysop", "Sam", 255, 1440, 1, 1},
@@ -173,7 +173,7 @@ TEST_P(Door32BoardFileTest, ReadsTheCallerAndTheLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, Door32BoardFileTest, ::testing::ValuesIn(board_files),
+INSTANTIATE_TEST_SUITE_P(Boards, Door32BoardFileTest, ::testing::ValuesIn(BOARD_FILES),
                          [](const auto& test) {
                              std::string name;
                              for (const char* p = test.param.what; *p; ++p)
@@ -235,7 +235,7 @@ struct BadHandle {
 // Shown in test listings and failure messages instead of the bytes of the case.
 void PrintTo(const BadHandle& c, std::ostream* os) { *os << c.what; }
 
-const BadHandle bad_handles[] = {
+const BadHandle BAD_HANDLES[] = {
     {"closed", "987654", "987654"},
     {"negative", "-1", "-1"},
     {"beyond any descriptor", "99999999999", "2147483647"},
@@ -251,7 +251,7 @@ TEST_P(Door32BadHandleTest, IsOneLineAndExitCode1) {
                                c.shown + ", which is not open!\a\a\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Handles, Door32BadHandleTest, ::testing::ValuesIn(bad_handles),
+INSTANTIATE_TEST_SUITE_P(Handles, Door32BadHandleTest, ::testing::ValuesIn(BAD_HANDLES),
                          [](const auto& test) {
                              std::string name;
                              for (const char* p = test.param.what; *p; ++p)

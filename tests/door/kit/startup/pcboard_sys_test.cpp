@@ -136,7 +136,7 @@ struct ByteCase {
 // Shown in test listings and failure messages instead of the bytes of the case.
 void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.what; }
 
-const ByteCase byte_cases[] = {
+const ByteCase BYTE_CASES[] = {
     {"speed_word_is_local", 18, "Local", false, FIELD(connect_speed), "0"},
     {"speed_padded_after", 18, "2400 ", false, FIELD(connect_speed), "2400"},
     {"speed_padded_before", 18, " 9600", false, FIELD(connect_speed), "9600"},
@@ -175,7 +175,7 @@ TEST_P(ByteCaseTest, ConvertsTheBytes) {
     EXPECT_EQ(c.field(door_state), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pcboard, ByteCaseTest, ::testing::ValuesIn(byte_cases),
+INSTANTIATE_TEST_SUITE_P(Pcboard, ByteCaseTest, ::testing::ValuesIn(BYTE_CASES),
                          [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PcboardSysTest, ExactBlockSizesAndLowerCaseNamesAreRead) {

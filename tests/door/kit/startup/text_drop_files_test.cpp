@@ -31,15 +31,15 @@ struct Format {
     int lines_needed;
 };
 
-const Format door_sys{"GAP", "DOOR.SYS", door_read_door_sys, sample_door_sys, 36};
-const Format dorinfo_def{"RBBS", "DORINFO1.DEF", door_read_dorinfo_def, sample_dorinfo_def, 12};
-const Format chain_txt{"WWIV", "CHAIN.TXT", door_read_chain_txt, sample_chain_txt, 21};
-const Format tribbs_sys{"TRIBBS", "TRIBBS.SYS", door_read_tribbs_sys, sample_tribbs_sys, 19};
-const Format callinfo_bbs{"WC", "CALLINFO.BBS", door_read_callinfo_bbs, sample_callinfo_bbs, 35};
-const Format sfdoors_dat{"SF", "SFDOORS.DAT", door_read_sfdoors_dat, sample_sfdoors_dat, 24};
-const Format door32_sys{"DOOR32", "DOOR32.SYS", door_read_door32_sys, sample_door32_sys, 11};
-const Format* const all_formats[] = {&door_sys,     &dorinfo_def,  &chain_txt,  &tribbs_sys,
-                                     &callinfo_bbs, &sfdoors_dat,  &door32_sys};
+const Format DOOR_SYS{"GAP", "DOOR.SYS", door_read_door_sys, sample_door_sys, 36};
+const Format DORINFO_DEF{"RBBS", "DORINFO1.DEF", door_read_dorinfo_def, sample_dorinfo_def, 12};
+const Format CHAIN_TXT{"WWIV", "CHAIN.TXT", door_read_chain_txt, sample_chain_txt, 21};
+const Format TRIBBS_SYS{"TRIBBS", "TRIBBS.SYS", door_read_tribbs_sys, sample_tribbs_sys, 19};
+const Format CALLINFO_BBS{"WC", "CALLINFO.BBS", door_read_callinfo_bbs, sample_callinfo_bbs, 35};
+const Format SFDOORS_DAT{"SF", "SFDOORS.DAT", door_read_sfdoors_dat, sample_sfdoors_dat, 24};
+const Format DOOR32_SYS{"DOOR32", "DOOR32.SYS", door_read_door32_sys, sample_door32_sys, 11};
+const Format* const ALL_FORMATS[] = {&DOOR_SYS,     &DORINFO_DEF,  &CHAIN_TXT,  &TRIBBS_SYS,
+                                     &CALLINFO_BBS, &SFDOORS_DAT,  &DOOR32_SYS};
 
 // The drop files live in C:\BBS\, as line 2 of the configuration names it after its finishing.
 class TextDropFileTest : public KitTest {
@@ -88,29 +88,29 @@ struct BoardFileCase {
 void PrintTo(const BoardFileCase& c, std::ostream* os) { *os << c.format->file_name; }
 
 const BoardFileCase BOARD_FILES[] = {
-    {.format = &door_sys, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+    {.format = &DOOR_SYS, .com_port = 2, .connect_speed = 19200, .node_number = 3,
      .user_name = "Ann Caller", .user_alias = "Annie", .user_location = "Springfield, IL",
      .user_phone = "217-555-0134", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
      .error_correcting = 0,  // line 38 says Y, but this format's reader never sets it
      .file_path = "C:\\BBS\\DOOR.SYS", .file_closed = true, .console_silent = true},
-    {.format = &dorinfo_def, .com_port = 2, .connect_speed = 19200,
+    {.format = &DORINFO_DEF, .com_port = 2, .connect_speed = 19200,
      .node_number = 1,  // not in this format
      .user_name = "ANN CALLER", .user_alias = "ANN CALLER", .user_location = "Springfield, IL",
      .user_phone = "", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
      .file_closed = true},
-    {.format = &chain_txt, .com_port = 2, .connect_speed = 19200, .node_number = 1,
+    {.format = &CHAIN_TXT, .com_port = 2, .connect_speed = 19200, .node_number = 1,
      .user_name = "Ann Caller", .user_alias = "Annie", .security_level = 110, .time_left = 45,
      .ansi_enabled = 1, .file_closed = true},
-    {.format = &tribbs_sys, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+    {.format = &TRIBBS_SYS, .com_port = 2, .connect_speed = 19200, .node_number = 3,
      .user_name = "Ann Caller", .user_alias = "Annie",
      .user_location = "",  // line 9 holds the city, but the reader takes none
      .user_phone = "217-555-0134", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
      .error_correcting = 1},
-    {.format = &callinfo_bbs, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+    {.format = &CALLINFO_BBS, .com_port = 2, .connect_speed = 19200, .node_number = 3,
      .user_name = "Ann Caller", .user_alias = "Ann Caller", .user_location = "Springfield, IL",
      .user_phone = "217-555-0134", .security_level = 110, .time_left = 45, .ansi_enabled = 1,
      .error_correcting = 1},
-    {.format = &sfdoors_dat, .com_port = 2, .connect_speed = 19200, .node_number = 3,
+    {.format = &SFDOORS_DAT, .com_port = 2, .connect_speed = 19200, .node_number = 3,
      .user_name = "Ann Caller", .user_alias = "Ann Caller", .user_location = "",
      .security_level = 110, .time_left = 45, .ansi_enabled = 1, .error_correcting = 1},
 };
@@ -187,62 +187,62 @@ struct LineCase {
 // Shown in test listings and failure messages instead of the bytes of the case.
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what << " in " << c.format->keyword; }
 
-const std::string long_text(100, 'L');
+const std::string LONG_TEXT(100, 'L');
 
-const LineCase line_cases[] = {
-    {"COM0 with a speed is local", &door_sys, {{1, "COM0:"}, {2, "38400"}}, FIELD(connect_speed), "0"},
-    {"COM0 is no port", &door_sys, {{1, "COM0:"}}, FIELD(com_port), "0"},
-    {"COM1 without colon", &door_sys, {{1, "COM1"}}, FIELD(com_port), "1"},
-    {"port line shorter than three", &door_sys, {{1, "C1"}}, FIELD(com_port), "0"},
-    {"port line shorter than three is local", &door_sys, {{1, "C1"}}, FIELD(connect_speed), "0"},
-    {"empty port line", &door_sys, {{1, ""}}, FIELD(com_port), "0"},
-    {"GR", &door_sys, {{20, "GR"}}, FIELD(ansi_enabled), "1"},
-    {"NG", &door_sys, {{20, "NG"}}, FIELD(ansi_enabled), "0"},
-    {"gr", &door_sys, {{20, "gr"}}, FIELD(ansi_enabled), "0"},
-    {"GR and a space", &door_sys, {{20, "GR "}}, FIELD(ansi_enabled), "0"},
-    {"7E", &door_sys, {{20, "7E"}}, FIELD(ansi_enabled), "0"},
-    {"text longer than the field", &door_sys, {{10, long_text}}, FIELD(user_name), std::string(81, 'L')},
-    {"number with a sign", &door_sys, {{19, "  -5"}}, FIELD(time_left), "-5"},
-    {"number modulo 2^16", &door_sys, {{15, "65646"}}, FIELD(security_level), "110"},
-    {"first and last name", &dorinfo_def, {{7, "JOHN"}, {8, "SMITH"}}, FIELD(user_name), "JOHN SMITH"},
-    {"first and last name to the alias", &dorinfo_def, {{7, "JOHN"}, {8, "SMITH"}}, FIELD(user_alias), "JOHN SMITH"},
-    {"empty last name leaves a space", &dorinfo_def, {{7, "JOHN"}, {8, ""}}, FIELD(user_name), "JOHN "},
-    {"long first and last name cut", &dorinfo_def, {{7, std::string(80, 'F')}, {8, "SMITH"}},
+const LineCase LINE_CASES[] = {
+    {"COM0 with a speed is local", &DOOR_SYS, {{1, "COM0:"}, {2, "38400"}}, FIELD(connect_speed), "0"},
+    {"COM0 is no port", &DOOR_SYS, {{1, "COM0:"}}, FIELD(com_port), "0"},
+    {"COM1 without colon", &DOOR_SYS, {{1, "COM1"}}, FIELD(com_port), "1"},
+    {"port line shorter than three", &DOOR_SYS, {{1, "C1"}}, FIELD(com_port), "0"},
+    {"port line shorter than three is local", &DOOR_SYS, {{1, "C1"}}, FIELD(connect_speed), "0"},
+    {"empty port line", &DOOR_SYS, {{1, ""}}, FIELD(com_port), "0"},
+    {"GR", &DOOR_SYS, {{20, "GR"}}, FIELD(ansi_enabled), "1"},
+    {"NG", &DOOR_SYS, {{20, "NG"}}, FIELD(ansi_enabled), "0"},
+    {"gr", &DOOR_SYS, {{20, "gr"}}, FIELD(ansi_enabled), "0"},
+    {"GR and a space", &DOOR_SYS, {{20, "GR "}}, FIELD(ansi_enabled), "0"},
+    {"7E", &DOOR_SYS, {{20, "7E"}}, FIELD(ansi_enabled), "0"},
+    {"text longer than the field", &DOOR_SYS, {{10, LONG_TEXT}}, FIELD(user_name), std::string(81, 'L')},
+    {"number with a sign", &DOOR_SYS, {{19, "  -5"}}, FIELD(time_left), "-5"},
+    {"number modulo 2^16", &DOOR_SYS, {{15, "65646"}}, FIELD(security_level), "110"},
+    {"first and last name", &DORINFO_DEF, {{7, "JOHN"}, {8, "SMITH"}}, FIELD(user_name), "JOHN SMITH"},
+    {"first and last name to the alias", &DORINFO_DEF, {{7, "JOHN"}, {8, "SMITH"}}, FIELD(user_alias), "JOHN SMITH"},
+    {"empty last name leaves a space", &DORINFO_DEF, {{7, "JOHN"}, {8, ""}}, FIELD(user_name), "JOHN "},
+    {"long first and last name cut", &DORINFO_DEF, {{7, std::string(80, 'F')}, {8, "SMITH"}},
      FIELD(user_name), std::string(80, 'F') + " "},
-    {"speed, BAUD and framing", &dorinfo_def, {{5, "38400 BAUD,N,8,1"}}, FIELD(connect_speed), "38400"},
-    {"COM0 with a speed still gives the speed", &dorinfo_def, {{4, "COM0"}}, FIELD(connect_speed), "19200"},
-    {"graphics 2 is no flag 1", &dorinfo_def, {{10, "2"}}, FIELD(ansi_enabled), "0"},
-    {"3599 seconds", &chain_txt, {{16, "3599"}}, FIELD(time_left), "59"},
-    {"60 seconds", &chain_txt, {{16, "60"}}, FIELD(time_left), "1"},
-    {"59 seconds", &chain_txt, {{16, "59"}}, FIELD(time_left), "0"},
-    {"a day of seconds", &chain_txt, {{16, "86400"}}, FIELD(time_left), "1440"},
-    {"more seconds than minutes can hold", &chain_txt, {{16, "2147483647"}}, FIELD(time_left), "32767"},
-    {"whole line port", &chain_txt, {{21, "COM2"}}, FIELD(com_port), "0"},
-    {"TRIBBS N", &tribbs_sys, {{16, "N"}}, FIELD(error_correcting), "0"},
-    {"TRIBBS lower-case y", &tribbs_sys, {{16, "y"}}, FIELD(error_correcting), "0"},
-    {"TRIBBS ANSI N", &tribbs_sys, {{6, "N"}}, FIELD(ansi_enabled), "0"},
-    {"code 0", &callinfo_bbs, {{2, "0"}}, FIELD(connect_speed), "2400"},
-    {"code 1", &callinfo_bbs, {{2, "1"}}, FIELD(connect_speed), "300"},
-    {"code 2", &callinfo_bbs, {{2, "2"}}, FIELD(connect_speed), "1200"},
-    {"code 3", &callinfo_bbs, {{2, "3"}}, FIELD(connect_speed), "9600"},
-    {"code 4", &callinfo_bbs, {{2, "4"}}, FIELD(connect_speed), "19200"},
-    {"code 5 is local", &callinfo_bbs, {{2, "5"}}, FIELD(connect_speed), "0"},
-    {"code 6 is unchanged", &callinfo_bbs, {{2, "6"}}, FIELD(connect_speed), "0"},
-    {"code 6 keeps the port", &callinfo_bbs, {{2, "6"}}, FIELD(com_port), "2"},
-    {"code -1 is unchanged", &callinfo_bbs, {{2, "-1"}}, FIELD(connect_speed), "0"},
-    {"COLOR", &callinfo_bbs, {{6, "COLOR"}}, FIELD(ansi_enabled), "1"},
-    {"color", &callinfo_bbs, {{6, "color"}}, FIELD(ansi_enabled), "0"},
-    {"MONO", &callinfo_bbs, {{6, "MONO"}}, FIELD(ansi_enabled), "0"},
-    {"MNP/ARQ Connection", &callinfo_bbs, {{33, "MNP/ARQ Connection"}}, FIELD(error_correcting), "1"},
-    {"MNP/ARQ connection", &callinfo_bbs, {{33, "MNP/ARQ connection"}}, FIELD(error_correcting), "0"},
-    {"MNP/ARQ Connection and a space", &callinfo_bbs, {{33, "MNP/ARQ Connection "}}, FIELD(error_correcting), "0"},
-    {"Normal Connection", &callinfo_bbs, {{33, "Normal Connection"}}, FIELD(error_correcting), "0"},
-    {"SF TRUE", &sfdoors_dat, {{10, "TRUE"}}, FIELD(ansi_enabled), "1"},
-    {"SF FALSE", &sfdoors_dat, {{10, "FALSE"}}, FIELD(ansi_enabled), "0"},
-    {"SF true", &sfdoors_dat, {{10, "true"}}, FIELD(ansi_enabled), "0"},
-    {"SF error correcting FALSE", &sfdoors_dat, {{21, "FALSE"}}, FIELD(error_correcting), "0"},
-    {"SF error correcting true", &sfdoors_dat, {{21, "true"}}, FIELD(error_correcting), "0"},
-    {"SF port is the whole line", &sfdoors_dat, {{6, "2"}}, FIELD(com_port), "2"},
+    {"speed, BAUD and framing", &DORINFO_DEF, {{5, "38400 BAUD,N,8,1"}}, FIELD(connect_speed), "38400"},
+    {"COM0 with a speed still gives the speed", &DORINFO_DEF, {{4, "COM0"}}, FIELD(connect_speed), "19200"},
+    {"graphics 2 is no flag 1", &DORINFO_DEF, {{10, "2"}}, FIELD(ansi_enabled), "0"},
+    {"3599 seconds", &CHAIN_TXT, {{16, "3599"}}, FIELD(time_left), "59"},
+    {"60 seconds", &CHAIN_TXT, {{16, "60"}}, FIELD(time_left), "1"},
+    {"59 seconds", &CHAIN_TXT, {{16, "59"}}, FIELD(time_left), "0"},
+    {"a day of seconds", &CHAIN_TXT, {{16, "86400"}}, FIELD(time_left), "1440"},
+    {"more seconds than minutes can hold", &CHAIN_TXT, {{16, "2147483647"}}, FIELD(time_left), "32767"},
+    {"whole line port", &CHAIN_TXT, {{21, "COM2"}}, FIELD(com_port), "0"},
+    {"TRIBBS N", &TRIBBS_SYS, {{16, "N"}}, FIELD(error_correcting), "0"},
+    {"TRIBBS lower-case y", &TRIBBS_SYS, {{16, "y"}}, FIELD(error_correcting), "0"},
+    {"TRIBBS ANSI N", &TRIBBS_SYS, {{6, "N"}}, FIELD(ansi_enabled), "0"},
+    {"code 0", &CALLINFO_BBS, {{2, "0"}}, FIELD(connect_speed), "2400"},
+    {"code 1", &CALLINFO_BBS, {{2, "1"}}, FIELD(connect_speed), "300"},
+    {"code 2", &CALLINFO_BBS, {{2, "2"}}, FIELD(connect_speed), "1200"},
+    {"code 3", &CALLINFO_BBS, {{2, "3"}}, FIELD(connect_speed), "9600"},
+    {"code 4", &CALLINFO_BBS, {{2, "4"}}, FIELD(connect_speed), "19200"},
+    {"code 5 is local", &CALLINFO_BBS, {{2, "5"}}, FIELD(connect_speed), "0"},
+    {"code 6 is unchanged", &CALLINFO_BBS, {{2, "6"}}, FIELD(connect_speed), "0"},
+    {"code 6 keeps the port", &CALLINFO_BBS, {{2, "6"}}, FIELD(com_port), "2"},
+    {"code -1 is unchanged", &CALLINFO_BBS, {{2, "-1"}}, FIELD(connect_speed), "0"},
+    {"COLOR", &CALLINFO_BBS, {{6, "COLOR"}}, FIELD(ansi_enabled), "1"},
+    {"color", &CALLINFO_BBS, {{6, "color"}}, FIELD(ansi_enabled), "0"},
+    {"MONO", &CALLINFO_BBS, {{6, "MONO"}}, FIELD(ansi_enabled), "0"},
+    {"MNP/ARQ Connection", &CALLINFO_BBS, {{33, "MNP/ARQ Connection"}}, FIELD(error_correcting), "1"},
+    {"MNP/ARQ connection", &CALLINFO_BBS, {{33, "MNP/ARQ connection"}}, FIELD(error_correcting), "0"},
+    {"MNP/ARQ Connection and a space", &CALLINFO_BBS, {{33, "MNP/ARQ Connection "}}, FIELD(error_correcting), "0"},
+    {"Normal Connection", &CALLINFO_BBS, {{33, "Normal Connection"}}, FIELD(error_correcting), "0"},
+    {"SF TRUE", &SFDOORS_DAT, {{10, "TRUE"}}, FIELD(ansi_enabled), "1"},
+    {"SF FALSE", &SFDOORS_DAT, {{10, "FALSE"}}, FIELD(ansi_enabled), "0"},
+    {"SF true", &SFDOORS_DAT, {{10, "true"}}, FIELD(ansi_enabled), "0"},
+    {"SF error correcting FALSE", &SFDOORS_DAT, {{21, "FALSE"}}, FIELD(error_correcting), "0"},
+    {"SF error correcting true", &SFDOORS_DAT, {{21, "true"}}, FIELD(error_correcting), "0"},
+    {"SF port is the whole line", &SFDOORS_DAT, {{6, "2"}}, FIELD(com_port), "2"},
 };
 
 class LineCaseTest : public TextDropFileTest, public ::testing::WithParamInterface<LineCase> {};
@@ -266,7 +266,7 @@ std::string test_name(const char* what) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(DropFiles, LineCaseTest, ::testing::ValuesIn(line_cases),
+INSTANTIATE_TEST_SUITE_P(DropFiles, LineCaseTest, ::testing::ValuesIn(LINE_CASES),
                          [](const auto& test) {
                              return test_name(test.param.what) + "_" + test.param.format->keyword;
                          });
@@ -340,7 +340,7 @@ TEST_P(FormatTest, DirectoryOrFifoAtTheNameCannotBeOpened) {
     EXPECT_STARTUP_FAILURE(f.read(), message);
 }
 
-INSTANTIATE_TEST_SUITE_P(DropFiles, FormatTest, ::testing::ValuesIn(all_formats),
+INSTANTIATE_TEST_SUITE_P(DropFiles, FormatTest, ::testing::ValuesIn(ALL_FORMATS),
                          [](const auto& test) { return std::string(test.param->keyword); });
 
 TEST_F(TextDropFileTest, SamplesHaveTheBoardsLineCounts) {
@@ -356,23 +356,23 @@ TEST_F(TextDropFileTest, SamplesHaveTheBoardsLineCounts) {
 TEST_F(TextDropFileTest, CtrlZEndsTheFile) {
     std::vector<std::string> lines = sample_dorinfo_def();
     lines[10] = "\x1A" "110";
-    write_drop_file(dorinfo_def, lines);
+    write_drop_file(DORINFO_DEF, lines);
     EXPECT_STARTUP_FAILURE(door_read_dorinfo_def(),
                            "\xFE Error reading file: C:\\BBS\\DORINFO1.DEF!\n\a\a");
 }
 
 // The core the readers wrap reports instead of ending the program.
 TEST_F(TextDropFileTest, TheCoreReportsEachFailure) {
-    EXPECT_EQ(door_read_text_drop_file(door_sys_format, door_try_next_line),
+    EXPECT_EQ(door_read_text_drop_file(DOOR_SYS_FORMAT, door_try_next_line),
               DropFileResult::NotFound);
     std::vector<std::string> lines = sample_door_sys();
     lines.resize(35);
-    write_drop_file(door_sys, lines);
-    EXPECT_EQ(door_read_text_drop_file(door_sys_format, door_try_next_line),
+    write_drop_file(DOOR_SYS, lines);
+    EXPECT_EQ(door_read_text_drop_file(DOOR_SYS_FORMAT, door_try_next_line),
               DropFileResult::TooShort);
     EXPECT_EQ(door_state.current_file, nullptr);
-    write_drop_file(door_sys, sample_door_sys());
-    EXPECT_EQ(door_read_text_drop_file(door_sys_format, door_try_next_line),
+    write_drop_file(DOOR_SYS, sample_door_sys());
+    EXPECT_EQ(door_read_text_drop_file(DOOR_SYS_FORMAT, door_try_next_line),
               DropFileResult::Read);
     EXPECT_EQ(pc::host::console_output(), "");
 }
