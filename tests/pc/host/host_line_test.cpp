@@ -10,16 +10,22 @@
 #include "machine_fixture.h"
 #include "pc/host/host_line.h"
 #include "pc/host/line_setup.h"
+#include "pc/uart16550_regs.h"
 
 namespace {
-constexpr uint16_t COM1 = 0x3F8;
+using namespace pc;  // the data sheet's register names
+
+constexpr uint16_t COM1 = COM_PORT_BASES[0];
+constexpr uint8_t DTR_RTS_OUT2 = UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2;
+constexpr uint8_t RTS_OUT2 = UART_MCR_RTS | UART_MCR_OUT2;  // DTR down: the door hangs up
+constexpr uint8_t DCD_DSR_CTS = UART_MSR_DCD | UART_MSR_DSR | UART_MSR_CTS;
 
 // Polls COM1 as a polled driver does, until the line has been quiet for a few character
 // times at 9600 bit/s (each status read lets 10 us of the line's time pass).
 std::string uart_receive_all() {
     std::string got;
     for (int quiet = 0; quiet < 500;) {
-        if (pc::inp(COM1 + 5) & 0x01) {
+        if (pc::inp(COM1 + UART_LSR) & UART_LSR_DR) {
             got.push_back(static_cast<char>(pc::inp(COM1)));
             quiet = 0;
         } else {
@@ -35,7 +41,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         MachineTest::SetUp();
-        pc::outp(COM1 + 4, 0x0B);               // DTR, RTS, OUT2
+        pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);
     }
     void TearDown() override {
         MachineTest::TearDown();                // closes the machine's end
@@ -63,22 +69,22 @@ TEST_F(SocketLine, BytesBothWaysThenCarrierLossWhenTheFarEndCloses) {
     for (char c : std::string("yes")) pc::outp(COM1, static_cast<uint8_t>(c));
     settle();
     EXPECT_EQ(peer_read(), "yes");
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0xB0, 0xB0);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & DCD_DSR_CTS, DCD_DSR_CTS);
     close(fds[0]);
     fds[0] = -1;
     settle();
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x88, 0x08);  // DCD gone, DDCD
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & (UART_MSR_DCD | UART_MSR_DDCD), UART_MSR_DDCD);  // DCD gone, DDCD
 }
 
 TEST_F(SocketLine, DroppingDtrHangsUp) {
-    pc::outp(COM1 + 4, 0x0A);
+    pc::outp(COM1 + UART_MCR, RTS_OUT2);
     settle();
     char c;
     EXPECT_EQ(recv(fds[0], &c, 1, 0), 0);        // the far end sees the end
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
-    pc::outp(COM1 + 4, 0x0B);                    // raising DTR again does not bring it back
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, 0);
+    pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);                    // raising DTR again does not bring it back
     settle();
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, 0);
 }
 
 class MemoryLineModem : public MachineTest {
@@ -127,7 +133,7 @@ protected:
         ASSERT_EQ(::openpty(&master, &watch, nullptr, nullptr, nullptr), 0);
         device = ::ttyname(watch);
         MachineTest::SetUp();
-        pc::outp(COM1 + 4, 0x0B);
+        pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);
     }
     void TearDown() override {
         MachineTest::TearDown();
@@ -150,10 +156,10 @@ protected:
         return t;
     }
     void program(uint16_t divisor, uint8_t lcr) {
-        pc::outp(COM1 + 3, 0x80);
-        pc::outp(COM1, static_cast<uint8_t>(divisor));
-        pc::outp(COM1 + 1, static_cast<uint8_t>(divisor >> 8));
-        pc::outp(COM1 + 3, lcr);
+        pc::outp(COM1 + UART_LCR, UART_LCR_DLAB);
+        pc::outp(COM1 + UART_DLL, static_cast<uint8_t>(divisor));
+        pc::outp(COM1 + UART_DLM, static_cast<uint8_t>(divisor >> 8));
+        pc::outp(COM1 + UART_LCR, lcr);
     }
     int master = -1, watch = -1;
     std::string device;
@@ -174,7 +180,7 @@ TEST_F(SerialLine, RawBytesBothWays) {
     ASSERT_EQ(::poll(&p, 1, 5000), 1);
     ssize_t n = ::read(master, buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n > 0 ? n : 0)), "ok\n\xDB");
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0xB0, 0xB0);  // carrier, DSR, CTS: an open device with no modem lines
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & DCD_DSR_CTS, DCD_DSR_CTS);  // carrier, DSR, CTS: an open device with no modem lines
 }
 
 TEST_F(SerialLine, SpeedAndFramingFollowTheUart) {
@@ -223,17 +229,17 @@ TEST_F(SerialLine, SpeedAndFramingFollowTheUart) {
 }
 
 TEST_F(SerialLine, CarrierGoesWhenTheFarEndClosesOrDtrDrops) {
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0x80);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, UART_MSR_DCD);
     ::close(master);
     master = -1;
     settle();
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, 0);
 }
 
 TEST_F(SerialLine, DroppingDtrHangsUpADeviceWithoutModemLines) {
-    pc::outp(COM1 + 4, 0x0A);
+    pc::outp(COM1 + UART_MCR, RTS_OUT2);
     settle();
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, 0);
 }
 
 TEST(SerialSpeeds, NearestStandardSpeedForEachDivisor) {
@@ -287,16 +293,16 @@ protected:
 };
 
 TEST_F(TcpListenLine, OneCallerThenThePortIsFreeAgain) {
-    pc::outp(COM1 + 4, 0x0B);
+    pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);
     ASSERT_EQ(send(caller, "hi", 2, 0), 2);
     settle();
     EXPECT_EQ(uart_receive_all(), "hi");
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0x80);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, UART_MSR_DCD);
     EXPECT_LT(connect_caller(), 0);              // nobody else gets in: the listener is closed
 
-    pc::outp(COM1 + 4, 0x0A);                    // the door hangs up: DTR drops
+    pc::outp(COM1 + UART_MCR, RTS_OUT2);                    // the door hangs up: DTR drops
     settle();
-    EXPECT_EQ(pc::inp(COM1 + 6) & 0x80, 0);
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, 0);
     char c;
     EXPECT_EQ(recv(caller, &c, 1, 0), 0);        // the caller sees the end
     close(caller);
@@ -323,7 +329,7 @@ protected:
 
 TEST_F(Utf8TelnetLine, AllCodePageBytesRoundTripThroughTheLine) {
     auto far_end = pc::host::memory_line(1);
-    pc::outp(COM1 + 4, 0x0B);
+    pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);
     EXPECT_EQ(far_end.take_received(), "\xFF\xFB\x01\xFF\xFB\x03");  // the telnet offers
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
