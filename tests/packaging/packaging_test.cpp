@@ -52,6 +52,7 @@ const std::set<std::string> INSTALLED_FILES = {
     "share/doc/quillo/copyright",
     "share/man/man1/quillo.1.gz",
     "share/man/man1/nrvsetup.1.gz",
+    "share/man/man1/quillo-node.1.gz",
 };
 
 class ScratchDirectory : public ::testing::Test {
@@ -181,7 +182,7 @@ TEST_F(UnpackedPackage, ManualPagesReadCleanlyAndCoverTheSettingsAndExitCodes) {
         std::vector<std::string> parts;
     } pages[] = {
         {"quillo.1.gz", {"QUILLO_COM1", "tcp-listen", "QUILLO_CONSOLE", "QUILLO_DRIVE_C",
-                         "EXIT STATUS", "EXAMPLES", "--version", QUILLO_VERSION}},
+                         "EXIT STATUS", "EXAMPLES", "--version", "quillo-node", QUILLO_VERSION}},
         {"nrvsetup.1.gz", {"nrvsetup.ini", "/usr/share/quillo", "EXIT STATUS", "EXAMPLES",
                            "--help"}},
     };
@@ -196,6 +197,11 @@ TEST_F(UnpackedPackage, ManualPagesReadCleanlyAndCoverTheSettingsAndExitCodes) {
         for (const std::string& part : page.parts)
             EXPECT_NE(text.out.find(part), std::string::npos) << page.file << ": " << part;
     }
+    // man quillo-node shows quillo's page, through its link.
+    test_support::ProgramRun node = shell("MANPATH=" + quoted((root / "usr/share/man").string()) +
+                                          " MANWIDTH=200 man -P cat quillo-node 2>&1");
+    EXPECT_EQ(node.status, 0) << node.out;
+    EXPECT_NE(node.out.find("per-node wrapper"), std::string::npos) << node.out;
 }
 
 // The door's page keeps up with the PC's settings: every name and value that the settings
