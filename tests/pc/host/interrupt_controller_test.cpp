@@ -1,5 +1,6 @@
 // The 8259A pair on its own and the delivery of interrupts to the program's handlers.
 #include "machine_fixture.h"
+#include "pc/uart16550_regs.h"
 #include "pc/host/pic8259.h"
 
 using pc::host::Pic8259;
@@ -51,7 +52,7 @@ bool flag_inside = true;
 uint8_t isr_inside[2] = {0, 0};
 bool send_eoi = true;
 bool on_slave = false;
-uint16_t base = 0x3F8;
+uint16_t base = pc::COM_PORT_BASES[0];
 
 void handler() {
     ++calls;
@@ -59,7 +60,8 @@ void handler() {
     flag_inside = pc::host::interrupt_flag();
     isr_inside[0] = pc::host::pic_in_service(0);
     isr_inside[1] = pc::host::pic_in_service(1);
-    while (pc::inp(base + 5) & 0x01) pc::inp(base);  // drain; machine calls inside do not re-enter
+    // Drain; the machine calls inside do not re-enter.
+    while (pc::inp(base + pc::UART_LSR) & pc::UART_LSR_DR) pc::inp(base + pc::UART_RBR);
     if (send_eoi) {
         if (on_slave) pc::outp(0xA0, 0x20);
         pc::outp(0x20, 0x20);
@@ -81,8 +83,8 @@ protected:
         on_slave = irq >= 8;
         int vector = irq < 8 ? 8 + irq : 0x68 + irq;
         pc::setvect(static_cast<uint8_t>(vector), handler);
-        pc::outp(base + 1, 0x01);                // received-data interrupt
-        pc::outp(base + 4, 0x0B);                // DTR, RTS, OUT2
+        pc::outp(base + pc::UART_IER, pc::UART_IER_RDI);
+        pc::outp(base + pc::UART_MCR, pc::UART_MCR_DTR | pc::UART_MCR_RTS | pc::UART_MCR_OUT2);
         uint16_t mask_port = irq < 8 ? 0x21 : 0xA1;
         pc::outp(mask_port, static_cast<uint8_t>(pc::inp(mask_port) & ~(1 << (irq % 8))));
     }
