@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
 #include "door/kit/startup/kit_reset.h"
 #include "tests/support/exit_guard.h"
@@ -36,6 +37,17 @@ protected:
         pc::host::Config c = pc::host::test_config(dir);
         c.com[0].kind = pc::host::LineKind::Memory;
         return c;
+    }
+    // On that machine: a remote caller with carrier on COM1, the port opened and set up as
+    // door_init does it at 38400 bit/s, and what the opening sent taken off the line.
+    static void open_remote_caller() {
+        pc::host::memory_line(1).set_carrier(true);
+        door_state.com_port = 1;
+        door_state.connect_speed = 38400;
+        com_open(1);
+        ASSERT_EQ(door_state.port_open, 1);
+        com_configure(38400, 8, 0, 1);
+        pc::host::memory_line(1).take_received();
     }
 
 };

@@ -66,11 +66,7 @@ protected:
     pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         AppTest::SetUp();
-        host::memory_line(1).set_carrier(true);
-        door_state.com_port = 1;
-        door_state.connect_speed = 38400;
-        com_open(1);
-        com_configure(38400, 8, 0, 1);
+        open_remote_caller();
         door_set_colour(14, 1);
         host::memory_line(1).take_received();
     }

@@ -241,12 +241,7 @@ protected:
     pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         MessageTest::SetUp();
-        pc::host::memory_line(1).set_carrier(true);
-        door_state.com_port = 1;
-        door_state.connect_speed = 38400;
-        com_open(1);
-        ASSERT_EQ(door_state.port_open, 1);
-        com_configure(38400, 8, 0, 1);
+        open_remote_caller();
     }
     // The caller's bytes, then the entry until /S or /A.
     void caller_types(const std::string& bytes) {

@@ -23,39 +23,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/door/app/door_on_a_line.h"
 #include "tests/support/pty_screen.h"
 #include "tests/support/terminal_model.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using door_test::Clock;
+using door_test::door_sys;
+using door_test::has;
+using door_test::read_bytes;
+using door_test::write_bytes;
 using test_support::TerminalModel;
-
-void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A DOOR.SYS for a caller on COM1 at 38400 bit/s with an ANSI terminal, handle "Jane".
-std::string door_sys() {
-    std::vector<std::string> lines(36, "0");
-    lines[0] = "COM1:";
-    lines[1] = "38400";
-    lines[9] = "Jane Caller";
-    lines[18] = "30";
-    lines[19] = "GR";
-    lines[35] = "Jane";
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 sockaddr_in loopback(uint16_t port) {
     sockaddr_in a{};
@@ -197,22 +176,13 @@ const LineCase LINE_CASES[] = {
 
 class QuilloLineKindTest : public ::testing::TestWithParam<LineCase> {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quillo-lines-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // The closing banner is off (line 6), so the caller's No ends the visit.
-        write_bytes(dir / "quillo.cfg", "GAP\r\nC:\\BBS\r\nQuillo Test Board\r\nThe Sysop\r\n\r\n0\r\n");
-        std::filesystem::create_directories(dir / "BBS");
-        write_bytes(dir / "BBS" / "DOOR.SYS", door_sys());
-    }
+    // The door directory's closing banner is off (line 6), so the caller's No ends the visit.
+    void SetUp() override { write_bytes(dir / "BBS" / "DOOR.SYS", door_sys("Jane")); }
     void TearDown() override {
         sysop.reset();
         caller.reset();
         for (int fd : {listener, door_end, serial_watch})
             if (fd >= 0) ::close(fd);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // Starts the door on the line the case names, and connects the caller to it.
@@ -291,7 +261,8 @@ protected:
         }
     }
 
-    std::filesystem::path dir;
+    door_test::DoorDirectory door;
+    const std::filesystem::path dir = door.path;
     std::unique_ptr<test_support::PtyScreen> sysop;
     std::unique_ptr<Caller> caller;
     int listener = -1, door_end = -1, serial_watch = -1;

@@ -16,51 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/door/app/door_on_a_line.h"
 #include "tests/support/built_program.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A DOOR.SYS of 36 lines for a caller on COM1 at 38400 bit/s with an ANSI terminal.
-std::string door_sys() {
-    std::vector<std::string> lines(36, "0");
-    lines[0] = "COM1:";
-    lines[1] = "38400";
-    lines[9] = "Jane Caller";
-    lines[18] = "30";
-    lines[19] = "GR";
-    lines[35] = "Jane";
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-}  // namespace
+using door_test::Clock;
+using door_test::door_sys;
+using door_test::has;
+using door_test::read_bytes;
+using door_test::write_bytes;
 
 class QuilloRemoteTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quillo-remote-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // The closing banner is off (line 6), so the caller's No ends the visit.
-        write_bytes(dir / "quillo.cfg", "GAP\r\nC:\\BBS\r\nQuillo Test Board\r\nThe Sysop\r\n\r\n0\r\n");
-        std::filesystem::create_directories(dir / "BBS");
-        write_bytes(dir / "BBS" / "DOOR.SYS", door_sys());
-    }
+    // The door directory's closing banner is off (line 6), so the caller's No ends the visit.
+    void SetUp() override { write_bytes(dir / "BBS" / "DOOR.SYS", door_sys("Jane")); }
     void TearDown() override {
         if (pid > 0 && exit_status < 0) {
             ::kill(pid, SIGKILL);
@@ -68,8 +36,6 @@ protected:
         }
         if (caller >= 0) ::close(caller);
         if (board >= 0) ::close(board);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // Starts the door with COM1 on one end of a socket pair; the test keeps both ends.
@@ -132,7 +98,8 @@ protected:
 
     std::string log() const { return read_bytes(dir / "door.log"); }
 
-    std::filesystem::path dir;
+    door_test::DoorDirectory door;
+    const std::filesystem::path dir = door.path;
     int caller = -1;
     int board = -1;
     pid_t pid = -1;

@@ -14,13 +14,7 @@ protected:
     pc::host::Config config() override { return config_with_memory_line(); }
     void SetUp() override {
         AppTest::SetUp();
-        pc::host::memory_line(1).set_carrier(true);
-        door_state.com_port = 1;
-        door_state.connect_speed = 38400;
-        com_open(1);
-        ASSERT_EQ(door_state.port_open, 1);
-        com_configure(38400, 8, 0, 1);
-        pc::host::memory_line(1).take_received();
+        open_remote_caller();
     }
 };
 

@@ -92,14 +92,7 @@ protected:
         screen_init();
         door_state.entry_hour = 12;   // the virtual clock starts at 12:00:00
     }
-    void go_remote() {
-        host::memory_line(1).set_carrier(true);
-        door_state.com_port = 1;
-        door_state.connect_speed = 38400;
-        com_open(1);
-        com_configure(38400, 8, 0, 1);
-        host::memory_line(1).take_received();
-    }
+    void go_remote() { open_remote_caller(); }
     // The caller's keys, typed a moment before: the line has delivered them at its speed.
     static void type_ahead(const std::string& keys) {
         host::memory_line(1).send(keys);
