@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/line_kinds_bench.h"
+#include "door/app/pause_animations.h"
 #include "door/app/pause_timing.h"
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/serial_port.h"
@@ -449,6 +450,57 @@ void held_by_cts() {
     (void)t0;
 }
 
+// Each pause animation in this process, on the kit's UART driver over a socket a child
+// drains: the CPU of the frames and their delays, and the machine calls they take.
+class PauseFor : public PauseKeyTest {
+public:
+    explicit PauseFor(double seconds) : until_(now_ns() + static_cast<uint64_t>(seconds * 1e9)) {}
+    bool key_waiting() override { return now_ns() >= until_; }
+
+private:
+    uint64_t until_;
+};
+
+void pause_animations(double seconds) {
+    std::printf("Each |PA animation in this process, headless, UART at 115,200 bit/s, %.0f s each:\n", seconds);
+    for (int number = 1; number <= PAUSE_ANIMATION_COUNT; ++number) {
+        int ends[2];
+        ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
+        pid_t reader = ::fork();
+        if (reader == 0) {
+            ::close(ends[1]);
+            char buffer[65536];
+            while (::read(ends[0], buffer, sizeof buffer) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        Config c = real_config();
+        c.com[0].kind = pc::host::LineKind::Descriptor;
+        c.com[0].descriptor = ends[1];
+        pc::host::power_on(c);
+        door_state = DoorState{};
+        door_kit_reset_for_tests();
+        door_state.com_port = 1;
+        door_state.connect_speed = 115200;
+        com_open(1);
+        com_configure(115200, 8, 0, 1);
+        PauseFor keys(seconds);
+        uint64_t calls0 = pc::host::machine_calls();
+        double cpu0 = self_cpu_ns();
+        uint64_t t0 = now_ns();
+        play_pause_animation(number, keys);
+        double wall = static_cast<double>(now_ns() - t0);
+        double cpu = self_cpu_ns() - cpu0;
+        uint64_t calls = pc::host::machine_calls() - calls0;
+        pc::host::power_off();
+        ::waitpid(reader, nullptr, 0);
+        std::printf("  animation %d                                  %7.3f%% of a core  %8.0f machine calls/s  %5.0f ns a call\n",
+                    number, 100 * cpu / wall, static_cast<double>(calls) / (wall / 1e9),
+                    calls ? cpu / static_cast<double>(calls) : 0.0);
+    }
+}
+
 // Input seen during a wait: a byte from the caller is read by the program's receive interrupt.
 std::vector<uint64_t> bytes_seen;
 void receive_interrupt() {
@@ -544,16 +596,27 @@ void call_cost() {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::signal(SIGPIPE, SIG_IGN);
-    // "quick" for a short run: fewer keys and samples, shorter measurements.
-    bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
+    // "quick" for a short run: fewer keys and samples, shorter measurements. Any other words
+    // name the parts to run (calls, echo, waiting, delays, cts, pause, input, doors,
+    // lines); none: all.
+    bool quick = false;
+    std::vector<std::string> parts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "quick") == 0) quick = true;
+        else parts.emplace_back(argv[i]);
+    }
+    auto wanted = [&](const char* part) {
+        return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
+    };
     std::printf("Quillo and the stand-in PC: speed figures\n");
-    call_cost();
-    key_echo(quick ? 100 : 1000);
-    waiting_costs(quick ? 2 : 5);
-    delays();
-    held_by_cts();
-    input_during_waits(quick ? 50 : 200);
-    many_doors(50, quick ? 3 : 10);
-    if (!quick) line_kind_figures();
+    if (wanted("calls")) call_cost();
+    if (wanted("echo")) key_echo(quick ? 100 : 1000);
+    if (wanted("waiting")) waiting_costs(quick ? 2 : 5);
+    if (wanted("delays")) delays();
+    if (wanted("cts")) held_by_cts();
+    if (wanted("pause")) pause_animations(quick ? 2 : 5);
+    if (wanted("input")) input_during_waits(quick ? 50 : 200);
+    if (wanted("doors")) many_doors(50, quick ? 3 : 10);
+    if (!quick && wanted("lines")) line_kind_figures();
     return 0;
 }

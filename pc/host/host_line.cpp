@@ -161,6 +161,10 @@ bool FdHostLine::service() {
     return changed;
 }
 
+void FdHostLine::send_pending() {
+    if (!gone() && carrier_) write_some();
+}
+
 void FdHostLine::add_poll_fds(std::vector<pollfd>& fds) const {
     if (gone() || !carrier_) return;
     short in_events = rx_.size() < RX_LIMIT ? POLLIN : 0;

@@ -71,6 +71,8 @@ public:
     // Host side: pull waiting input and push pending output without blocking. Returns true
     // when something changed (bytes arrived, carrier dropped).
     virtual bool service() { return false; }
+    // Host side: push pending output only (before a sleep, whose poll sees any input).
+    virtual void send_pending() { service(); }
     virtual void add_poll_fds(std::vector<pollfd>&) const {}
     // How soon the line must be looked at again when none of its descriptors is ready (a
     // modem status that no descriptor signals); 0 = only when one is.
@@ -156,6 +158,7 @@ public:
     FdHostLine(int in_fd, int out_fd, bool standard_streams, bool keep_terminal = false);
     ~FdHostLine() override;
     bool service() override;
+    void send_pending() override;
     void add_poll_fds(std::vector<pollfd>& fds) const override;
     void host_hang_up() override { disconnect(); }
     void drain(int timeout_ms) override;

@@ -162,6 +162,7 @@ void power_on(const Config& config) {
     m.pending_jump_us = NEVER_US;
     m.previous_pass_until = m.previous_pass_second_us = NEVER_US;
     m.sleeps = 0;
+    m.devices_at_us = NEVER_US;
     m.in_catch_up = false;
     m.terminate_call = 0;
     m.clock_was_set();
@@ -336,9 +337,10 @@ void Machine::catch_up(Call kind) {
                 if (line) line->host_hang_up();
         }
     }
-    clock.sync();
+    if (kind == Call::Clock || kind == Call::Release) clock.sync();
+    else clock.sync_soon();
     update_bios_clock();
-    advance_devices();
+    advance_devices_if_moved();
     if (!in_catch_up) {
         bool due = clock.is_virtual() ? (calls & 1023) == 0
                                       : clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
@@ -426,6 +428,11 @@ bool Machine::service_host(bool draw_now) {
 
 bool Machine::host_sleep(uint64_t deadline_us) {
     // Until the host's time reaches the deadline: a lead the machine's time has is slept off.
+    if (!clock.is_virtual()) {
+        clock.sync_if_behind();
+        update_bios_clock();
+        advance_devices();
+    }
     deadline_us = std::min(deadline_us, next_device_event_us());
     if (console.key_pending()) deadline_us = std::min(deadline_us, clock.now_us() + 10'000);
     uint64_t now = clock.host_us();
@@ -434,7 +441,7 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     if (deadline_us <= now) return false;
     // What the program sent leaves first, so that the sleep need not wake to send it.
     for (auto& line : lines)
-        if (line && line->tx_pending() > 0) line->service();
+        if (line && line->tx_pending() > 0) line->send_pending();
     poll_fds.clear();
     for (auto& line : lines)
         if (line) line->add_poll_fds(poll_fds);

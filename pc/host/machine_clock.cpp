@@ -10,11 +10,19 @@ uint64_t host_monotonic_us() {
     return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
 }
 
+uint64_t host_coarse_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(ts.tv_nsec);
+}
+
 void MachineClock::start_real() {
     virtual_ = false;
     timespec wall{};
     clock_gettime(CLOCK_REALTIME, &wall);
     monotonic_start_us_ = host_monotonic_us();
+    coarse_at_sync_ns_ = host_coarse_ns();
+    calls_since_sync_ = 0;
     now_us_ = 0;
     lead_us_ = 0;
     offset_us_ = 0;

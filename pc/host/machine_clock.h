@@ -11,6 +11,13 @@ inline constexpr uint64_t PIT_INPUT_HZ = 1'193'182;
 inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // what the BIOS counts to before midnight
 
 uint64_t host_monotonic_us();
+// The host's coarse monotonic clock (a few milliseconds a step, a fraction of the fine clock's
+// cost to read), in nanoseconds.
+uint64_t host_coarse_ns();
+
+// A call that reads no clock need not see the host's time to the microsecond: the machine
+// reads the host clock for it only after this many calls, or once the coarse clock moved on.
+inline constexpr int CALLS_PER_CLOCK_READ = 8;
 
 class MachineClock {
 public:
@@ -18,9 +25,25 @@ public:
     void start_virtual(const CivilTime& start);
     bool is_virtual() const { return virtual_; }
 
-    // Reads the host clock (real clock only); every machine call does this first.
+    // Reads the host clock (real clock only): what a call that reads a clock or waits does
+    // first.
     void sync() {
-        if (!virtual_) now_us_ = host_monotonic_us() - monotonic_start_us_ + lead_us_;
+        if (virtual_) return;
+        now_us_ = host_monotonic_us() - monotonic_start_us_ + lead_us_;
+        calls_since_sync_ = 0;
+        coarse_at_sync_ns_ = host_coarse_ns();
+    }
+    // Every other call: the time stays that of the last read for a few calls that came in
+    // quick succession (a burst of port writes), so that the machine never runs more than
+    // CALLS_PER_CLOCK_READ calls or one coarse clock step behind the host.
+    void sync_soon() {
+        if (virtual_) return;
+        if (++calls_since_sync_ < CALLS_PER_CLOCK_READ && host_coarse_ns() == coarse_at_sync_ns_) return;
+        sync();
+    }
+    // Before the host sleeps: a sleep measured from a time some calls old would be too long.
+    void sync_if_behind() {
+        if (calls_since_sync_ > 0) sync();
     }
     uint64_t now_us() const { return now_us_; }
     // Real clock: how far the machine's time runs ahead of the host's. A busy-waiting program
@@ -38,6 +61,8 @@ public:
         uint64_t host = host_monotonic_us() - monotonic_start_us_;
         lead_us_ = now_us_ > host ? now_us_ - host : 0;
         now_us_ = host + lead_us_;
+        calls_since_sync_ = 0;
+        coarse_at_sync_ns_ = host_coarse_ns();
     }
     // The host's own time on the machine's scale (the machine's without its lead).
     uint64_t host_us() const { return now_us_ - lead_us_; }
@@ -68,6 +93,8 @@ private:
     uint64_t monotonic_start_us_ = 0;
     int64_t start_local_us_ = 0;
     int64_t offset_us_ = 0;
+    int calls_since_sync_ = 0;
+    uint64_t coarse_at_sync_ns_ = 0;
 };
 
 }  // namespace pc::host

@@ -153,9 +153,17 @@ struct Machine {
     // The clock moved: the devices catch up with it.
     void advance_devices() {
         uint64_t now = clock.now_us();
+        devices_at_us = now;
         for (Uart16550& u : uart) u.advance_to(now);
         if (!timed_keys.empty()) [[unlikely]] press_timed_keys();
     }
+    // The devices already caught up with this time (a chip plans its next event after every
+    // change), so a call in the same microsecond has nothing to advance.
+    void advance_devices_if_moved() {
+        if (clock.now_us() != devices_at_us) advance_devices();
+        else if (!timed_keys.empty()) [[unlikely]] press_timed_keys();
+    }
+    uint64_t devices_at_us = NEVER_US;
     uint64_t next_device_event_us() const {
         uint64_t next = timed_keys.empty() ? NEVER_US : timed_keys.front().first;
         for (const Uart16550& u : uart)
