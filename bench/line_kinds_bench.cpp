@@ -23,22 +23,9 @@
 #include <vector>
 
 #include "bench/line_kinds_bench.h"
+#include "bench/process_clock.h"
 
 namespace {
-
-uint64_t now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// The CPU time a process has had, in nanoseconds, as the scheduler counts it.
-uint64_t cpu_ns(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    uint64_t on_cpu = 0;
-    in >> on_cpu;
-    return on_cpu;
-}
 
 void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary);

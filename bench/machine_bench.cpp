@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/line_kinds_bench.h"
+#include "bench/process_clock.h"
 #include "door/app/pause_animations.h"
 #include "door/app/pause_timing.h"
 #include "door/kit/serial/door_time.h"
@@ -37,20 +38,6 @@ void door_kit_reset_for_tests();
 namespace {
 
 using pc::host::Config;
-
-uint64_t now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// CPU time of a process in nanoseconds, as the scheduler counts it.
-uint64_t cpu_ns(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    uint64_t ns = 0;
-    in >> ns;
-    return ns;
-}
 
 // Context switches of a process: each sleep that ended is one wake-up.
 uint64_t wakeups(pid_t pid) {
@@ -403,15 +390,15 @@ void delays() {
     pc::host::power_off();
 }
 
-// The kit's transmit held by CTS: the caller stops reading, the line fills, CTS drops; after
-// 3 s the caller reads again.
-void held_by_cts() {
+// A caller on COM1 at 115,200 bit/s through the kit's UART driver: a socket whose far end a
+// child drains, after first leaving it unread for the given seconds. Returns the child.
+pid_t open_drained_caller(unsigned unread_seconds) {
     int ends[2];
     ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
     pid_t reader = ::fork();
     if (reader == 0) {
         ::close(ends[1]);
-        ::sleep(3);
+        if (unread_seconds > 0) ::sleep(unread_seconds);
         char buffer[65536];
         while (::read(ends[0], buffer, sizeof buffer) > 0) {
         }
@@ -428,6 +415,13 @@ void held_by_cts() {
     door_state.connect_speed = 115200;
     com_open(1);
     com_configure(115200, 8, 0, 1);
+    return reader;
+}
+
+// The kit's transmit held by CTS: the caller stops reading, the line fills, CTS drops; after
+// 3 s the caller reads again.
+void held_by_cts() {
+    pid_t reader = open_drained_caller(3);
     double cpu0 = self_cpu_ns();
     uint64_t t0 = now_ns(), held_from = 0;
     double fill_cpu = 0;
@@ -464,27 +458,7 @@ private:
 void pause_animations(double seconds) {
     std::printf("Each |PA animation in this process, headless, UART at 115,200 bit/s, %.0f s each:\n", seconds);
     for (int number = 1; number <= PAUSE_ANIMATION_COUNT; ++number) {
-        int ends[2];
-        ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
-        pid_t reader = ::fork();
-        if (reader == 0) {
-            ::close(ends[1]);
-            char buffer[65536];
-            while (::read(ends[0], buffer, sizeof buffer) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(ends[0]);
-        Config c = real_config();
-        c.com[0].kind = pc::host::LineKind::Descriptor;
-        c.com[0].descriptor = ends[1];
-        pc::host::power_on(c);
-        door_state = DoorState{};
-        door_kit_reset_for_tests();
-        door_state.com_port = 1;
-        door_state.connect_speed = 115200;
-        com_open(1);
-        com_configure(115200, 8, 0, 1);
+        pid_t reader = open_drained_caller(0);
         PauseFor keys(seconds);
         uint64_t calls0 = pc::host::machine_calls();
         double cpu0 = self_cpu_ns();
