@@ -2,7 +2,6 @@
 // of both.
 #include "door/kit/console/chat_mode.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "door/kit/console/control_codes.h"
@@ -254,7 +253,7 @@ void door_chat() {
     }
     chat_line_open();
     for (;;) {
-        if (remote() && !com_carrier()) std::exit(0);
+        door_end_if_carrier_lost();
         bool idle = true;
         if (local_key_waiting()) {
             idle = false;
