@@ -159,6 +159,9 @@ void power_on(const Config& config) {
     m.busy_calls = 0;
     m.watch_us = m.watch_time_fine_us = m.watch_time_second_us = NEVER_US;
     m.pass_sources = m.busy_sources = 0;
+    for (uint64_t& at : m.source_change_us) at = NEVER_US;
+    m.pass_saw_change = false;
+    m.quiet_passes = 0;
     m.pending_jump_us = NEVER_US;
     m.previous_pass_until = m.previous_pass_second_us = NEVER_US;
     m.sleeps = 0;
@@ -295,6 +298,9 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     case ClockSource::Retrace: at = now + COUNTER_WATCH_US; break;
     }
     auto bit = static_cast<uint8_t>(1u << static_cast<int>(source));
+    uint64_t& last_change = source_change_us[static_cast<int>(source)];
+    bool changed = now >= last_change;
+    last_change = at;
     if (source == ClockSource::DosTime) {
         watch_time_second_us = std::min(watch_time_second_us, second);
         watch_time_fine_us = std::min(watch_time_fine_us, at);
@@ -307,8 +313,11 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     // before (a pass may have begun in the middle of the loop).
     if (!(pass_sources & bit)) {
         pass_sources |= bit;
+        pass_saw_change |= changed;
         return;
     }
+    quiet_passes = pass_saw_change || changed ? 0 : quiet_passes + 1;
+    pass_saw_change = false;
     uint64_t until = std::min({watch_us, watch_time_fine_us, previous_pass_until});
     previous_pass_until = std::min(watch_us, watch_time_fine_us);
     previous_pass_second_us = std::min(watch_us, watch_time_second_us);
@@ -317,8 +326,12 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     watch_us = source == ClockSource::DosTime ? NEVER_US : at;
     watch_time_fine_us = source == ClockSource::DosTime ? at : NEVER_US;
     watch_time_second_us = second;
-    // The jump comes with the loop's next clock read: a loop that ends here ends on time.
-    if (busy_calls > BUSY_WAIT_CALLS) pending_jump_us = until;
+    // The jump comes with the loop's next clock read, and only once two passes in a row saw
+    // nothing change: a loop that has just seen its change may be ending, and the reads
+    // after it are then the program's own (a pause's key check after a frame's delay, a
+    // read or two of the time of day), whose time must not jump.
+    if (busy_calls > BUSY_WAIT_CALLS && quiet_passes >= QUIET_PASSES_BEFORE_A_JUMP)
+        pending_jump_us = until;
 }
 
 void Machine::catch_up(Call kind) {
@@ -355,6 +368,8 @@ void Machine::catch_up(Call kind) {
         busy_calls = 0;
         pending_jump_us = NEVER_US;
         pass_sources = busy_sources = 0;
+        pass_saw_change = false;
+        quiet_passes = 0;
         previous_pass_until = previous_pass_second_us = NEVER_US;
         if (clock.lead_us() > 0) [[unlikely]] settle_lead();
         last_act_us = clock.now_us();
@@ -365,6 +380,8 @@ void Machine::catch_up(Call kind) {
         busy_calls = 0;
         pending_jump_us = NEVER_US;
         pass_sources = busy_sources = 0;
+        pass_saw_change = false;
+        quiet_passes = 0;
         previous_pass_until = previous_pass_second_us = NEVER_US;
         watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
         break;
@@ -492,6 +509,8 @@ void Machine::release_time_slice() {
     watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
     previous_pass_until = previous_pass_second_us = NEVER_US;
     pass_sources = 0;
+    pass_saw_change = false;
+    quiet_passes = 0;
     uint64_t longest = until == NEVER_US || until <= now ? LONGEST_SLEEP_US : until - now;
     if (until != NEVER_US && until <= now) longest = 0;
     wait_host(std::min(longest, LONGEST_SLEEP_US), RELEASE_STEP_US);

@@ -48,6 +48,7 @@ inline constexpr uint64_t DRAW_INTERVAL_US = 10000;
 // machine is LEAD_LIMIT_US ahead; counter 0 differs at every read, so it jumps in steps short
 // enough for a delay to end on time and for each wrap of the counter to be seen.
 inline constexpr int BUSY_WAIT_CALLS = 16;
+inline constexpr int QUIET_PASSES_BEFORE_A_JUMP = 2;
 inline constexpr uint64_t COUNTER_WATCH_US = 500;
 inline constexpr uint64_t LEAD_LIMIT_US = 100'000;
 inline constexpr uint64_t NEVER_US = ~0ULL;
@@ -173,6 +174,11 @@ struct Machine {
     // A busy-wait's time jumps to until (or a device's event before it).
     void jump_to(uint64_t until);
     uint8_t pass_sources = 0;   // clock sources read in this pass of a busy-wait's loop
+    // When each clock source read last could next read differently, and whether a read in
+    // this pass saw such a change: a loop that just saw what it waited for may be ending.
+    uint64_t source_change_us[8] = {NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US};
+    bool pass_saw_change = false;
+    int quiet_passes = 0;       // passes in a row that saw no change
     uint64_t pending_jump_us = NEVER_US;  // where the busy-wait's next clock read jumps to
     uint8_t busy_sources = 0;   // and since the busy-wait began
     // The earliest change the pass before could see (DOS time by the hundredth, by the second).

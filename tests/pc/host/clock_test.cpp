@@ -64,3 +64,39 @@ TEST_F(VirtualClock, WaitingMovesItAndNothingElseDoes) {
     for (int i = 0; i < 1000; ++i) pc::inp(0x3FD);   // a UART's line status: waiting on the line
     EXPECT_EQ(pc::host::clock_ms(), start + 1110);   // 10 us each
 }
+
+// The host's clock: a busy-wait's time jumps to the change it waits for, and the program's
+// own reads after the wait keep their time.
+class HostClock : public MachineTest {
+protected:
+    void configure(pc::host::Config& c) override { c.clock = pc::host::ClockKind::Real; }
+    uint8_t hundredths() { return call(0x21, 0x2C00).dl(); }
+};
+
+TEST_F(HostClock, ReadsAfterABusyWaitOnTheTimeOfDayDoNotJump) {
+    // A frame's delay as a pause animation makes it: the DOS date, time and date again in a
+    // loop until four hundredths went by; then the program's own key check (the keyboard, the
+    // line's status, the time of day twice) and its next output.
+    int stray = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        uint8_t last = hundredths();
+        int steps = 0, reads = 0;
+        while (steps < 4) {
+            call(0x21, 0x2A00);
+            uint8_t now = hundredths();
+            call(0x21, 0x2A00);
+            ASSERT_LT(++reads, 100000);
+            if (now != last) {
+                ++steps;
+                last = now;
+            }
+        }
+        EXPECT_LT(reads, 4000) << "the wait did not jump to its changes";
+        call(0x16, 0x0100);
+        pc::inp(0x3FE);
+        if (hundredths() != last || hundredths() != last) ++stray;
+        pc::outp(0x3FF, 0);  // the next frame
+    }
+    // Only a host that stalled this process for a hundredth could move a reading on.
+    EXPECT_LE(stray, 1);
+}
