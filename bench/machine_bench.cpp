@@ -371,6 +371,10 @@ void delays() {
     std::printf("  %-44s %7.3f%% of a core (goal < 0.3%%)\n", "CPU in the exit delay, headless",
                 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
     lengths.clear();
+    // The steps follow each other as an animation's do; the first one starts wherever in
+    // a hundredth the program happens to be, and is not counted.
+    delay_ms(10);
+    act();
     cpu0 = self_cpu_ns();
     wall = 0;
     for (int i = 0; i < 20; ++i) {

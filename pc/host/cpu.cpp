@@ -21,7 +21,7 @@ Call kind_of(uint8_t number, const Regs& r) {
     }
     case SERIAL_INTERRUPT:
         return (r.ah() == FOSSIL_STATUS || r.ah() == FOSSIL_PEEK) ? Call::Look : Call::Act;
-    case 0x16: return (r.ah() == 0x01 || r.ah() == 0x11) ? Call::Clock
+    case 0x16: return (r.ah() == 0x01 || r.ah() == 0x11) ? Call::Status
                       : r.ah() == 0x02 || r.ah() == 0x12 ? Call::Look : Call::Act;
     case 0x1A: return r.ah() == 0x00 ? Call::Clock : Call::Act;
     case 0x15: return r.ax == 0x1000 ? Call::Release : r.ax == 0x101A || r.ax == 0x1025 ? Call::Look : Call::Act;
@@ -42,7 +42,7 @@ Call kind_of_port_read(uint16_t port) {
     int offset = 0;
     if (machine().uart_at(port, &offset) >= 0) {
         if (offset == UART_RBR) return Call::Inside;
-        if (offset == UART_LSR || offset == UART_MSR) return Call::Clock;
+        if (offset == UART_LSR || offset == UART_MSR) return Call::Status;
     }
     return Call::Look;  // a count is read after its latch, and the latch was the clock read
 }

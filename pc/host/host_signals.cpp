@@ -2,6 +2,8 @@
 
 namespace pc::host {
 
+volatile sig_atomic_t detail::any_signal = 0;
+
 namespace {
 volatile sig_atomic_t terminate_flag = 0;
 volatile sig_atomic_t hang_up_flag = 0;
@@ -14,12 +16,14 @@ struct sigaction old_terminal[3];
 void on_signal(int sig) {
     if (sig == SIGTERM) terminate_flag = 1;
     else if (sig == SIGHUP) hang_up_flag = 1;
+    detail::any_signal = 1;
 }
 }  // namespace
 
 void install_signal_handlers() {
     terminate_flag = 0;
     hang_up_flag = 0;
+    detail::any_signal = 0;
     if (installed) return;
     struct sigaction sa{};
     sa.sa_handler = on_signal;
@@ -56,11 +60,13 @@ void restore_signal_handlers() {
 }
 
 bool termination_requested() { return terminate_flag != 0; }
-bool signal_arrived() { return (terminate_flag | hang_up_flag) != 0; }
 
 bool take_hang_up() {
     if (!hang_up_flag) return false;
     hang_up_flag = 0;
+    // Cleared first, then set again for what is still there: a signal in between is not lost.
+    detail::any_signal = 0;
+    if (terminate_flag || hang_up_flag) detail::any_signal = 1;
     return true;
 }
 

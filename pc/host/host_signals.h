@@ -10,8 +10,11 @@ void install_signal_handlers();
 void ignore_terminal_signals();
 void restore_signal_handlers();
 bool termination_requested();
+namespace detail {
+extern volatile sig_atomic_t any_signal;  // a SIGTERM or SIGHUP not yet dealt with
+}
 // Either of them has come and not been dealt with: one cheap test per machine call.
-bool signal_arrived();
+inline bool signal_arrived() { return detail::any_signal != 0; }
 // True once after each SIGHUP.
 bool take_hang_up();
 

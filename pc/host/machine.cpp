@@ -16,11 +16,6 @@
 
 namespace pc::host {
 
-Machine& machine() {
-    static Machine* m = new Machine;  // never destroyed: the exit list may still use it
-    return *m;
-}
-
 namespace {
 
 bool exiting = false;
@@ -334,26 +329,36 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
         pending_jump_us = until;
 }
 
-void Machine::catch_up(Call kind) {
-    ++calls;
-    if (calls == terminate_call && !exiting) [[unlikely]] {
+void Machine::take_signals() {
+    if (calls == terminate_call && !exiting) {
         exiting = true;
         std::exit(128 + SIGTERM);
     }
-    if (signal_arrived()) [[unlikely]] {
-        if (termination_requested() && !exiting && owner_pid == getpid()) {
-            exiting = true;
-            std::exit(128 + SIGTERM);
-        }
-        if (take_hang_up()) {
-            for (auto& line : lines)
-                if (line) line->host_hang_up();
-        }
+    if (!signal_arrived()) return;
+    if (termination_requested() && !exiting && owner_pid == getpid()) {
+        exiting = true;
+        std::exit(128 + SIGTERM);
     }
-    if (kind == Call::Clock || kind == Call::Release) clock.sync();
+    if (take_hang_up()) {
+        for (auto& line : lines)
+            if (line) line->host_hang_up();
+    }
+}
+
+void Machine::catch_up(Call kind) {
+    ++calls;
+    if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
+    if (kind == Call::Release) clock.sync();
+    else if (kind == Call::Clock) clock.sync_for_clock_read(polling);
     else clock.sync_soon();
-    update_bios_clock();
-    advance_devices_if_moved();
+    polling = kind == Call::Clock || kind == Call::Status;
+    // Most calls come within the same host clock read: nothing has moved for the devices.
+    if (clock.now_us() != devices_at_us) {
+        update_bios_clock();
+        advance_devices();
+    } else if (!timed_keys.empty()) [[unlikely]] {
+        press_timed_keys();
+    }
     if (!in_catch_up) {
         bool due = clock.is_virtual() ? (calls & 1023) == 0
                                       : clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
@@ -398,13 +403,15 @@ void Machine::catch_up(Call kind) {
         }
         // A spin on status alone (the keyboard, a UART's line): only input or a device's
         // event can change what it reads.
+        [[fallthrough]];
+    case Call::Status:
         if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS && busy_sources == 0)
             host_sleep(clock.now_us() + LONGEST_SLEEP_US);
         break;
     case Call::Look:
         break;
     }
-    if (interrupt_flag) deliver_interrupts();
+    if (interrupt_flag && pic[0].output()) deliver_interrupts();
 }
 
 void Machine::jump_to(uint64_t until) {

@@ -11,12 +11,10 @@ inline constexpr uint64_t PIT_INPUT_HZ = 1'193'182;
 inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // what the BIOS counts to before midnight
 
 uint64_t host_monotonic_us();
-// The host's coarse monotonic clock (a few milliseconds a step, a fraction of the fine clock's
-// cost to read), in nanoseconds.
-uint64_t host_coarse_ns();
+uint64_t host_monotonic_ns();
 
-// A call that reads no clock need not see the host's time to the microsecond: the machine
-// reads the host clock for it only after this many calls, or once the coarse clock moved on.
+// A call need not see the host's time to the microsecond: within a run of calls the machine
+// reads the host clock only every this many calls.
 inline constexpr int CALLS_PER_CLOCK_READ = 8;
 
 class MachineClock {
@@ -25,20 +23,26 @@ public:
     void start_virtual(const CivilTime& start);
     bool is_virtual() const { return virtual_; }
 
-    // Reads the host clock (real clock only): what a call that reads a clock or waits does
-    // first.
+    // Reads the host clock (real clock only): what a release does first.
     void sync() {
         if (virtual_) return;
-        now_us_ = host_monotonic_us() - monotonic_start_us_ + lead_us_;
+        uint64_t host_ns = host_monotonic_ns();
+        now_us_ = host_ns / 1000 - monotonic_start_us_ + lead_us_;
         calls_since_sync_ = 0;
-        coarse_at_sync_ns_ = host_coarse_ns();
+        host_ns_at_sync_ = host_ns;
     }
-    // Every other call: the time stays that of the last read for a few calls that came in
-    // quick succession (a burst of port writes), so that the machine never runs more than
-    // CALLS_PER_CLOCK_READ calls or one coarse clock step behind the host.
+    // A call that reads a clock: the first of a run of clock and status reads sees the host's
+    // time; the loop's further reads keep it for up to CALLS_PER_CLOCK_READ calls.
+    void sync_for_clock_read(bool polling) {
+        if (virtual_) return;
+        if (polling && ++calls_since_sync_ < CALLS_PER_CLOCK_READ) return;
+        sync();
+    }
+    // Every other call (port writes, status reads, peeks): what it does can depend on time
+    // only through the devices, and they see the host's time every CALLS_PER_CLOCK_READ calls.
     void sync_soon() {
         if (virtual_) return;
-        if (++calls_since_sync_ < CALLS_PER_CLOCK_READ && host_coarse_ns() == coarse_at_sync_ns_) return;
+        if (++calls_since_sync_ < CALLS_PER_CLOCK_READ) return;
         sync();
     }
     // Before the host sleeps: a sleep measured from a time some calls old would be too long.
@@ -58,11 +62,12 @@ public:
     // the machine's time never goes back.
     void sync_after_sleep() {
         if (virtual_) return;
-        uint64_t host = host_monotonic_us() - monotonic_start_us_;
+        uint64_t host_ns = host_monotonic_ns();
+        uint64_t host = host_ns / 1000 - monotonic_start_us_;
         lead_us_ = now_us_ > host ? now_us_ - host : 0;
         now_us_ = host + lead_us_;
         calls_since_sync_ = 0;
-        coarse_at_sync_ns_ = host_coarse_ns();
+        host_ns_at_sync_ = host_ns;
     }
     // The host's own time on the machine's scale (the machine's without its lead).
     uint64_t host_us() const { return now_us_ - lead_us_; }
@@ -94,7 +99,7 @@ private:
     int64_t start_local_us_ = 0;
     int64_t offset_us_ = 0;
     int calls_since_sync_ = 0;
-    uint64_t coarse_at_sync_ns_ = 0;
+    uint64_t host_ns_at_sync_ = 0;  // the host's monotonic time at the last read
 };
 
 }  // namespace pc::host

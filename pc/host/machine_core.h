@@ -61,7 +61,8 @@ enum class ClockSource { Keyboard, LineStatus, Tick, DosTime, DosDate, Counter, 
 // nothing done in between is a program waiting for time to pass.
 enum class Call {
     Look,    // reads state (status ports, peeks): neither a wait nor work
-    Clock,   // reads a clock source or the keyboard status: what a waiting loop does
+    Clock,   // reads a clock source: what a waiting loop does
+    Status,  // reads the keyboard's or a UART's status: what a waiting loop polls, no clock
     Release, // gives the time slice back
     Inside,  // work that only the machine sees (a byte taken from a UART, an interrupt ended)
     Act,     // changes something, or is plain work
@@ -134,6 +135,8 @@ struct Machine {
     uint64_t terminate_call = 0;  // a test's SIGTERM at that call; 0 = none
 
     void catch_up(Call kind);
+    void take_signals();
+    bool polling = false;  // the last call read a clock or a status: a loop may be polling  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
     // An interrupt the call itself let through (an unmask, an EOI) arrives right after it.
     void after_call() {
         if (interrupt_flag && pic[0].output()) deliver_interrupts();
@@ -158,12 +161,8 @@ struct Machine {
         for (Uart16550& u : uart) u.advance_to(now);
         if (!timed_keys.empty()) [[unlikely]] press_timed_keys();
     }
-    // The devices already caught up with this time (a chip plans its next event after every
-    // change), so a call in the same microsecond has nothing to advance.
-    void advance_devices_if_moved() {
-        if (clock.now_us() != devices_at_us) advance_devices();
-        else if (!timed_keys.empty()) [[unlikely]] press_timed_keys();
-    }
+    // The time the devices last caught up with (a chip plans its next event after every
+    // change, so a call at the same time has nothing to advance).
     uint64_t devices_at_us = NEVER_US;
     uint64_t next_device_event_us() const {
         uint64_t next = timed_keys.empty() ? NEVER_US : timed_keys.front().first;
@@ -196,6 +195,7 @@ struct Machine {
         shown_ticks = 0xFFFFFFFF;
         invalidate_bios_clock();
         shown_day = clock.day_number();
+        devices_at_us = NEVER_US;  // the next call works the BIOS clock out afresh
     }
     void wire_interrupts();
     void deliver_interrupts();
@@ -236,7 +236,11 @@ struct Machine {
     uint8_t crt_status();
 };
 
-Machine& machine();
+// The one machine, made at its first use and never destroyed (the exit list may still use it).
+inline Machine& machine() {
+    static Machine* m = new Machine;
+    return *m;
+}
 
 // Power-on pieces that other files share.
 void reset_bios_data_area(Machine& m);

@@ -16,7 +16,7 @@ public:
     void set_input(int line, bool level);
 
     // The INT output: an unmasked request of higher priority than everything in service.
-    bool output() const { return pending_line() >= 0; }
+    bool output() const { return int_pin_.level(); }  // every change passes update_output
     // The INT pin's wire: every change of the controller's state that may move the output
     // passes it on (the slave's reaches the master's IR2).
     IrqLine& int_pin() { return int_pin_; }
@@ -35,7 +35,7 @@ public:
 private:
     void end_of_interrupt(int line);
     void write_register(int a0, uint8_t value);
-    void update_output() { int_pin_.set(output()); }
+    void update_output() { int_pin_.set(pending_line() >= 0); }
 
     uint8_t irr_ = 0, isr_ = 0, imr_ = 0xFF;
     uint8_t levels_ = 0;     // input levels, for edge detection

@@ -8,6 +8,7 @@ void Uart16550::reset() {
     *this = Uart16550{};
     line_ = line;
     irq_ = wire;
+    framing_changed();
     update_modem_status();
     msr_ &= UART_MSR_LINES;  // no deltas at power-on
     if (line_) line_->set_line_control(divisor(), lcr_);
@@ -20,13 +21,13 @@ void Uart16550::attach(HostLine* line) {
     if (line_) line_->listen(this);
 }
 
-uint64_t Uart16550::character_time_ns() const {
+void Uart16550::framing_changed() {
     // In half bits, for the one and a half stop bits of five-bit characters.
     int data = 5 + (lcr_ & UART_LCR_WLEN8);
     int half_bits = 2 * (1 + data + ((lcr_ & UART_LCR_PARITY) ? 1 : 0));
     half_bits += (lcr_ & UART_LCR_STOP) ? (data == 5 ? 3 : 4) : 2;
     uint64_t d = divisor() ? divisor() : 1;  // 0 has no rate of its own: take the fastest
-    return static_cast<uint64_t>(half_bits) * d * 1'000'000'000ULL / (2 * UART_BAUD_BASE);
+    character_ns_ = static_cast<uint64_t>(half_bits) * d * 1'000'000'000ULL / (2 * UART_BAUD_BASE);
 }
 
 bool Uart16550::can_receive() const {
@@ -197,18 +198,24 @@ void Uart16550::write(int offset, uint8_t value) {
     case UART_THR:
         if (lcr_ & UART_LCR_DLAB) {
             dll_ = value;
+            framing_changed();
             break;
         }
         thr_ipending_ = false;
-        if (mcr_ & UART_MCR_LOOP) receive(value);
-        else if (line_) line_->transmit(value);
         // The byte leaves at once: the holding register and the shifter are empty again.
         lsr_ |= UART_LSR_THRE | UART_LSR_TEMT;
         thr_ipending_ = true;
-        break;
+        if (mcr_ & UART_MCR_LOOP) {
+            receive(value);
+            break;
+        }
+        if (line_) line_->transmit(value);
+        update_iir();  // the receiver's timing is as it was
+        return;
     case UART_IER:
         if (lcr_ & UART_LCR_DLAB) {
             dlm_ = value;
+            framing_changed();
             break;
         } else {
             uint8_t changed = (ier_ ^ value) & UART_IER_ALL;
@@ -232,6 +239,7 @@ void Uart16550::write(int offset, uint8_t value) {
         break;
     case UART_LCR:
         lcr_ = value;
+        framing_changed();
         // A real port takes speed and framing once the divisor latch is closed again.
         if (line_ && !(lcr_ & UART_LCR_DLAB)) line_->set_line_control(divisor(), lcr_);
         break;

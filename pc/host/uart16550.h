@@ -47,7 +47,7 @@ public:
     uint8_t line_control() const { return lcr_; }
     uint8_t fifo_control() const { return fcr_; }
     // One character on the line at the divisor and framing set: start, data, parity, stop.
-    uint64_t character_time_ns() const;
+    uint64_t character_time_ns() const { return character_ns_; }
 
     static constexpr uint64_t NEVER = ~0ULL;
 
@@ -61,6 +61,7 @@ private:
     bool can_receive() const;
     int trigger_level() const;
     int rx_capacity() const { return (fcr_ & UART_FCR_FE) ? 16 : 1; }
+    void framing_changed();     // the divisor or line control: the character time anew
 
     HostLine* line_ = nullptr;
     IrqLine irq_;
@@ -70,6 +71,7 @@ private:
     uint8_t ier_ = 0, iir_ = UART_IIR_NO_INT, fcr_ = 0, lcr_ = UART_LCR_WLEN8, mcr_ = 0;
     uint8_t lsr_ = UART_LSR_THRE | UART_LSR_TEMT, msr_ = 0, scr_ = 0;
     bool thr_ipending_ = false;
+    uint64_t character_ns_ = 0;  // set by framing_changed()
     bool timeout_ipending_ = false;
 
     // Receive timing, in machine nanoseconds.
