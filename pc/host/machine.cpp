@@ -349,9 +349,7 @@ void Machine::catch_up(Call kind) {
     ++calls;
     if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
     if (kind == Call::Release) clock.sync();
-    else if (kind == Call::Clock) clock.sync_for_clock_read(polling);
     else clock.sync_soon();
-    polling = kind == Call::Clock || kind == Call::Status;
     // Most calls come within the same host clock read: nothing has moved for the devices.
     if (clock.now_us() != devices_at_us) {
         update_bios_clock();

@@ -13,8 +13,8 @@ inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // what the BIOS counts to 
 uint64_t host_monotonic_us();
 uint64_t host_monotonic_ns();
 
-// A call need not see the host's time to the microsecond: within a run of calls the machine
-// reads the host clock only every this many calls.
+// A call need not see the host's time to the microsecond: the machine reads the host clock
+// only every this many calls (and at every release).
 inline constexpr int CALLS_PER_CLOCK_READ = 8;
 
 class MachineClock {
@@ -31,15 +31,9 @@ public:
         calls_since_sync_ = 0;
         host_ns_at_sync_ = host_ns;
     }
-    // A call that reads a clock: the first of a run of clock and status reads sees the host's
-    // time; the loop's further reads keep it for up to CALLS_PER_CLOCK_READ calls.
-    void sync_for_clock_read(bool polling) {
-        if (virtual_) return;
-        if (polling && ++calls_since_sync_ < CALLS_PER_CLOCK_READ) return;
-        sync();
-    }
-    // Every other call (port writes, status reads, peeks): what it does can depend on time
-    // only through the devices, and they see the host's time every CALLS_PER_CLOCK_READ calls.
+    // Every other call: the time stays that of the last read for a few calls, so that a run
+    // of calls (a frame of port writes, a loop's reads) reads the host clock every
+    // CALLS_PER_CLOCK_READ calls, not at each.
     void sync_soon() {
         if (virtual_) return;
         if (++calls_since_sync_ < CALLS_PER_CLOCK_READ) return;

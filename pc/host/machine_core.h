@@ -135,8 +135,7 @@ struct Machine {
     uint64_t terminate_call = 0;  // a test's SIGTERM at that call; 0 = none
 
     void catch_up(Call kind);
-    void take_signals();
-    bool polling = false;  // the last call read a clock or a status: a loop may be polling  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
+    void take_signals();  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
     // An interrupt the call itself let through (an unmask, an EOI) arrives right after it.
     void after_call() {
         if (interrupt_flag && pic[0].output()) deliver_interrupts();
