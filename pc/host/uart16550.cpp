@@ -245,6 +245,9 @@ void Uart16550::write(int offset, uint8_t value) {
         break;
     case UART_MCR: {
         uint8_t old = mcr_;
+        // A driver that raises its outputs before every byte writes what is there: nothing
+        // changes for the line, the modem status or the receiver.
+        if ((value & UART_MCR_ALL) == old) return;
         mcr_ = value & UART_MCR_ALL;
         // In loopback the modem outputs are cut off from the line; the line keeps what it had.
         if (line_ && !(mcr_ & UART_MCR_LOOP)) {
