@@ -53,6 +53,29 @@ TEST(Signals, HangUpDropsTheCarrierOfHostLines) {
     close(sv[1]);
 }
 
+// Both signals at once, or one after the other: each is seen at the next call, and dealing
+// with the hang-up does not lose a terminate that came with it.
+TEST(Signals, HangUpAndTerminateTogetherAreBothSeen) {
+    for (bool together : {true, false}) {
+        SCOPED_TRACE(together ? "together" : "one after the other");
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        int status = in_child([&] {
+            pc::host::power_on(real_run(sv[1]));
+            raise(SIGHUP);
+            if (together) raise(SIGTERM);
+            bool carrier = pc::inp(0x3FE) & 0x80;
+            if (carrier) _exit(2);
+            raise(SIGTERM);
+            pc::inp(0x3FD);
+            _exit(1);  // not reached
+        });
+        EXPECT_EQ(status, 128 + SIGTERM);
+        close(sv[0]);
+        close(sv[1]);
+    }
+}
+
 TEST(Signals, TerminateEndsThroughTheExitListAtTheNextCall) {
     int sv[2], marker[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
