@@ -25,19 +25,18 @@
 #include "bench/line_kinds_bench.h"
 #include "bench/process_clock.h"
 
-namespace {
-
-void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
-// About 64 KB of message: lines of text with box drawing and blocks among it.
 std::string long_message() {
     std::string text = "Jane\r\n";
     const std::string line = "\xC9\xCD\xCD\xBB Quillo line figures \xB0\xB1\xB2\xDB text text text text \xC8\xCD\xBC\r\n";
     while (text.size() + line.size() < 65536) text += line;
     return text + "/S\r\n";
+}
+
+namespace {
+
+void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
 }
 
 sockaddr_in loopback(uint16_t port) {

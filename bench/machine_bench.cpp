@@ -30,6 +30,7 @@
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
+#include "pc/host/host_line.h"
 #include "pc/host/machine.h"
 #include "pc/pc.h"
 
@@ -76,8 +77,10 @@ void write_file(const std::filesystem::path& file, const std::string& bytes) {
 class Door {
 public:
     // Starts quillo for a remote caller at `speed` on a socket: headless, or with the sysop's
-    // console on a pseudo-terminal the bench holds.
-    Door(bool fossil, bool console, const std::string& message = "", int speed = 115200) {
+    // console on a pseudo-terminal the bench holds. A `line_buffer` above 0 is the socket's send
+    // buffer on the door's side, in bytes: a connection that holds little on its way to the
+    // caller, so that output the caller leaves unread soon fills it.
+    Door(bool fossil, bool console, const std::string& message = "", int speed = 115200, int line_buffer = 0) {
         char pattern[] = "/tmp/quillo-bench-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return;
         dir_ = pattern;
@@ -98,6 +101,7 @@ public:
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
         caller_ = ends[0];
+        if (line_buffer > 0) ::setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &line_buffer, sizeof line_buffer);
         int slave = -1;
         if (console) {
             winsize size{25, 80, 0, 0};
@@ -156,33 +160,69 @@ public:
         ssize_t n = ::write(console_, bytes.data(), bytes.size());
         (void)n;
     }
-    // Reads both ends for ms, or until text has come from the door on the line.
+    // Reads both ends for ms, or until text has come from the door on the line (the line
+    // only while the caller reads it). False when the door hung up before the text came.
     bool pump(int ms, const char* text = nullptr) {
         uint64_t end = now_ns() + static_cast<uint64_t>(ms) * 1'000'000;
         for (;;) {
-            if (text && received_.find(text) != std::string::npos) return true;
+            if (text && received_.find(text, searched_from_) != std::string::npos) return true;
+            if (hung_up_at_) return false;
             uint64_t now = now_ns();
             if (now >= end) return text == nullptr;
-            pollfd p[2] = {{caller_, POLLIN, 0}, {console_, POLLIN, 0}};
-            if (::poll(p, console_ >= 0 ? 2 : 1, static_cast<int>((end - now) / 1'000'000) + 1) <= 0) continue;
+            pollfd p[2];
+            nfds_t count = 0;
+            int line = -1, console = -1;
+            if (reading_) line = static_cast<int>(count), p[count++] = {caller_, POLLIN, 0};
+            if (console_ >= 0) console = static_cast<int>(count), p[count++] = {console_, POLLIN, 0};
+            if (::poll(p, count, static_cast<int>((end - now) / 1'000'000) + 1) <= 0) continue;
             char buffer[8192];
-            if (p[0].revents) {
+            if (line >= 0 && p[line].revents) {
                 ssize_t n = ::recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (n > 0) received_.append(buffer, static_cast<std::size_t>(n));
-                if (n == 0) return false;
+                if (n > 0) {
+                    arrivals_.push_back({now_ns(), received_.size()});
+                    received_.append(buffer, static_cast<std::size_t>(n));
+                }
+                if (n == 0) hung_up_at_ = now_ns();
             }
-            if (console_ >= 0 && p[1].revents) {
+            if (console >= 0 && p[console].revents) {
                 if (::read(console_, buffer, sizeof buffer) <= 0) console_ = -1;
             }
         }
     }
-    void forget_received() { received_.clear(); }
+    void forget_received() {
+        received_.clear();
+        arrivals_.clear();
+        searched_from_ = 0;
+    }
+    // Texts looked for from now on must come after what has been received so far.
+    void look_after_received() { searched_from_ = received_.size(); }
+    // The caller stops reading the line (its bytes stay in the socket), or reads it again.
+    void read_line(bool on) { reading_ = on; }
+    // Bytes the door sent that wait unread in the caller's socket.
+    int unread_on_line() const {
+        int n = 0;
+        return ::ioctl(caller_, FIONREAD, &n) == 0 ? n : -1;
+    }
+
+    // What came on the line, with the time each piece of it was read.
+    struct Arrival {
+        uint64_t ns;
+        std::size_t offset;
+    };
+    const std::string& received() const { return received_; }
+    const std::vector<Arrival>& arrivals() const { return arrivals_; }
+    // When the door's end of the line closed; 0 while it is open.
+    uint64_t hung_up_at() const { return hung_up_at_; }
 
 private:
     std::filesystem::path dir_;
     int caller_ = -1, console_ = -1;
     pid_t pid_ = -1;
     std::string received_;
+    std::vector<Arrival> arrivals_;
+    std::size_t searched_from_ = 0;
+    bool reading_ = true;
+    uint64_t hung_up_at_ = 0;
 };
 
 constexpr const char* QUESTION = "Would you like to post a message?";
@@ -206,14 +246,132 @@ Cost measure(Door& door, double seconds) {
     return c;
 }
 
-void print_cost(const char* what, const Cost& c, double goal_percent) {
-    std::printf("  %-44s %7.3f%% of a core  %6.1f wake-ups/s   (goal < %.1f%%)\n", what, c.cpu_percent,
-                c.wakeups_per_second, goal_percent);
+void print_cost(const char* what, const Cost& c, const std::string& note) {
+    std::printf("  %-44s %7.3f%% of a core  %6.1f wake-ups/s   (%s)\n", what, c.cpu_percent,
+                c.wakeups_per_second, note.c_str());
+}
+
+std::string goal(double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "goal < %.1f%%", percent);
+    return text;
+}
+
+void print_cost(const char* what, const Cost& c, double goal_percent) { print_cost(what, c, goal(goal_percent)); }
+
+// What the machine charges for a pause's wake-ups, the floor under the door's figure: a plain
+// program (a child of this one) that sends a frame to a socket another child drains and sleeps
+// in ppoll until the next step, as the animations do: 40 ms, 25 times a second (the arrow's 70).
+Cost frame_loop_floor(uint64_t step_ms, double seconds) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {};
+    pid_t drain = ::fork();
+    if (drain < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return {};
+    }
+    if (drain == 0) {
+        ::close(ends[0]);
+        char buffer[4096];
+        while (::read(ends[1], buffer, sizeof buffer) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    pid_t sender = ::fork();
+    if (sender < 0) {
+        ::close(ends[0]);
+        ::waitpid(drain, nullptr, 0);
+        return {};
+    }
+    if (sender == 0) {
+        const std::string frame = std::string(44, ' ') + "\x1b[1;37mPress A Key\x1b[0;34m" + std::string(130, '\r');
+        uint64_t next = now_ns();
+        for (;;) {
+            if (::send(ends[0], frame.data(), frame.size(), MSG_NOSIGNAL) < 0) ::_exit(0);
+            next += step_ms * 1'000'000;
+            for (uint64_t now = now_ns(); now < next; now = now_ns()) {
+                timespec wait{0, static_cast<long>(next - now)};
+                ::ppoll(nullptr, 0, &wait, nullptr);
+            }
+        }
+    }
+    ::close(ends[0]);
+    ::usleep(500'000);
+    uint64_t cpu0 = cpu_ns(sender), w0 = wakeups(sender), t0 = now_ns();
+    ::usleep(static_cast<useconds_t>(seconds * 1e6));
+    double wall = static_cast<double>(now_ns() - t0);
+    Cost c;
+    c.cpu_percent = 100.0 * static_cast<double>(cpu_ns(sender) - cpu0) / wall;
+    c.wakeups_per_second = static_cast<double>(wakeups(sender) - w0) / (wall / 1e9);
+    ::kill(sender, SIGKILL);
+    ::waitpid(sender, nullptr, 0);
+    ::waitpid(drain, nullptr, 0);
+    return c;
+}
+
+// When each of a pause's animation frames reached the caller, from `from` in what the door
+// sent: a frame begins with the first byte after a run of carriage returns, and reached the
+// caller when the piece of the line holding that byte was read.
+std::vector<uint64_t> frame_arrivals(const Door& door, std::size_t from) {
+    std::vector<uint64_t> times;
+    const std::string& bytes = door.received();
+    const auto& pieces = door.arrivals();
+    std::size_t piece = 0;
+    bool after_returns = false;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            after_returns = true;
+            continue;
+        }
+        if (!after_returns) continue;
+        after_returns = false;
+        while (piece + 1 < pieces.size() && pieces[piece + 1].offset <= i) ++piece;
+        times.push_back(pieces[piece].ns);
+    }
+    return times;
+}
+
+// The steps between the frames on the wire, and the step the DOS clock gives them: an
+// animation's delay_ms(33) waits for four hundredths of the DOS clock, 40 ms, and the arrow's
+// delay_ms(66) for seven, 70 ms. The door picks its animation at random; the arrow is the one
+// that draws '>', so what was drawn tells which step to expect.
+struct FrameSteps {
+    double expected_ms = 40;
+    std::vector<double> ms;
+};
+FrameSteps frame_steps(const Door& door, std::size_t from) {
+    FrameSteps f;
+    f.expected_ms = door.received().find('>', from) != std::string::npos ? 70 : 40;
+    std::vector<uint64_t> frames = frame_arrivals(door, from);
+    // The first step starts wherever in a hundredth the animation began; it is not counted.
+    for (std::size_t i = 2; i < frames.size(); ++i)
+        f.ms.push_back(static_cast<double>(frames[i] - frames[i - 1]) / 1e6);
+    return f;
+}
+
+void print_frame_steps(const FrameSteps& f) {
+    if (f.ms.empty()) {
+        std::printf("  %-44s none reached the caller\n", "  its frames on the wire");
+        return;
+    }
+    std::vector<double> off;
+    for (double step : f.ms) off.push_back(step - f.expected_ms);
+    double worst = *std::max_element(off.begin(), off.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+    std::printf("  %-44s %zu steps of %s: off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
+                "  its frames on the wire", f.ms.size(),
+                f.expected_ms == 70 ? "70 ms (the arrow, delay_ms(66))" : "40 ms (delay_ms(33))", stats(off).median,
+                worst);
 }
 
 void waiting_costs(double seconds) {
     std::printf("Waiting, the built quillo on a socket line (UART at 115,200 bit/s), %.0f s each:\n",
                 seconds);
+    const Cost floor = frame_loop_floor(40, seconds), arrow_floor = frame_loop_floor(70, seconds);
+    print_cost("a plain loop, a frame each 40 ms", floor,
+               "floor: a plain loop that sends a frame and sleeps, 25 times a second");
+    print_cost("a plain loop, a frame each 70 ms", arrow_floor, "the floor for the arrow, 14 times a second");
     for (bool console : {false, true}) {
         const char* where = console ? "with the sysop's console" : "headless";
         {
@@ -240,11 +398,111 @@ void waiting_costs(double seconds) {
         }
         {
             Door door(false, console, PAUSED_MESSAGE);
-            if (door.pump(20000, PAUSE))
-                print_cost((std::string("in a |PA pause, ") + where).c_str(), measure(door, seconds), 0.3);
+            if (door.pump(20000, PAUSE)) {
+                const std::size_t pause_at = door.received().find(PAUSE);
+                const Cost c = measure(door, seconds);
+                const FrameSteps steps = frame_steps(door, pause_at);
+                const Cost& under = steps.expected_ms == 70 ? arrow_floor : floor;
+                char note[64];
+                std::snprintf(note, sizeof note, "%s; %.1fx its floor", goal(0.3).c_str(),
+                              under.cpu_percent > 0 ? c.cpu_percent / under.cpu_percent : 0.0);
+                print_cost((std::string("in a |PA pause, ") + where).c_str(), c, note);
+                print_frame_steps(steps);
+            }
         }
     }
     std::printf("  in chat, headless: chat is the sysop's key, and a headless door has no keyboard\n");
+}
+
+// The built door's exit delay: the caller answers No at the question, and the door's exit
+// handler says goodbye and waits a second before it lets go of the line. Its CPU is taken from
+// 150 ms after the No reached the caller to 850 ms, inside that second; a visit counts only if
+// the line was still open at the end of that time.
+void door_exit_delay(int visits) {
+    constexpr int FROM_MS = 150, UNTIL_MS = 850;
+    std::printf("The built quillo's exit delay (the caller answers No; %d to %d ms after it), %d visit%s each:\n",
+                FROM_MS, UNTIL_MS, visits, visits == 1 ? "" : "s");
+    for (bool console : {false, true}) {
+        const char* where = console ? "with the sysop's console" : "headless";
+        uint64_t cpu = 0, woken = 0, wall = 0;
+        std::vector<double> let_go_ms;
+        for (int visit = 0; visit < visits; ++visit) {
+            Door door(false, console);
+            if (!door.pump(20000, QUESTION)) continue;
+            door.pump(300);  // the rest of the question
+            door.look_after_received();
+            door.send("n");
+            if (!door.pump(5000, "No")) continue;
+            uint64_t answered = now_ns();
+            door.pump(FROM_MS);
+            uint64_t cpu0 = cpu_ns(door.pid()), w0 = wakeups(door.pid()), t0 = now_ns();
+            door.pump(UNTIL_MS - FROM_MS);
+            uint64_t cpu1 = cpu_ns(door.pid()), w1 = wakeups(door.pid()), t1 = now_ns();
+            door.pump(5000);  // until the door lets go of the line
+            if (door.hung_up_at() < t1) continue;
+            cpu += cpu1 - cpu0;
+            woken += w1 - w0;
+            wall += t1 - t0;
+            let_go_ms.push_back(static_cast<double>(door.hung_up_at() - answered) / 1e6);
+        }
+        if (let_go_ms.empty()) {
+            std::printf("  the door did not reach its exit delay, or let go of the line within %d ms (%s)\n",
+                        UNTIL_MS, where);
+            continue;
+        }
+        Cost c;
+        c.cpu_percent = 100.0 * static_cast<double>(cpu) / static_cast<double>(wall);
+        c.wakeups_per_second = static_cast<double>(woken) / (static_cast<double>(wall) / 1e9);
+        print_cost((std::string("in the exit delay, ") + where).c_str(), c, 0.3);
+        std::printf("  %-44s %.1f ms after the No (median of %zu)\n", "  it let go of the line", stats(let_go_ms).median,
+                    let_go_ms.size());
+    }
+}
+
+// The built door's transmit held by CTS: it shows a 64 KB message to a caller who reads none
+// of it. The socket's small send buffer on the door's side fills, then the stand-in PC's line
+// holds what the UART sends until it is full too and drops CTS, and the door waits. Held is
+// when nothing more has reached the caller for longer than that line buffer takes to fill at
+// 115,200 bit/s; afterwards the caller reads everything, and the figure counts only if the
+// door still had more to send than the line holds, and sent it.
+void door_held_by_cts(double seconds) {
+    constexpr int LINE_BUFFER = 4096;
+    constexpr std::size_t LINE_HOLDS = pc::host::HostLine::TX_LIMIT;
+    const int fill_ms = static_cast<int>(LINE_HOLDS * 10 * 1000 / 115200) + 500;
+    std::printf("The built quillo's transmit held by CTS (a 64 KB message the caller leaves unread), %.0f s each:\n",
+                seconds);
+    for (bool console : {false, true}) {
+        const char* where = console ? "with the sysop's console" : "headless";
+        Door door(false, console, long_message(), 115200, LINE_BUFFER);
+        door.read_line(false);
+        uint64_t deadline = now_ns() + 40'000'000'000ULL, still_since = now_ns();
+        int unread = door.unread_on_line();
+        // Still only counts once the door's output has begun to reach the socket.
+        while (now_ns() < deadline &&
+               (unread <= 0 || now_ns() - still_since < static_cast<uint64_t>(fill_ms) * 1'000'000)) {
+            door.pump(50);
+            int now_unread = door.unread_on_line();
+            if (now_unread != unread) unread = now_unread, still_since = now_ns();
+        }
+        uint64_t cpu0 = cpu_ns(door.pid()), w0 = wakeups(door.pid()), t0 = now_ns();
+        door.pump(static_cast<int>(seconds * 1000));
+        uint64_t cpu1 = cpu_ns(door.pid()), w1 = wakeups(door.pid()), t1 = now_ns();
+        const bool stayed_held = door.unread_on_line() == unread;
+        door.read_line(true);
+        const bool finished = door.pump(30000, QUESTION);
+        const std::size_t sent = door.received().size();
+        if (unread <= 0 || !stayed_held || !finished || static_cast<std::size_t>(unread) + LINE_HOLDS >= sent) {
+            std::printf("  the door's transmit was not held (%s): %d bytes waited in the socket, %zu came in all%s\n",
+                        where, unread, sent, finished ? "" : ", the question did not");
+            continue;
+        }
+        Cost c;
+        c.cpu_percent = 100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0);
+        c.wakeups_per_second = static_cast<double>(w1 - w0) / (static_cast<double>(t1 - t0) / 1e9);
+        char note[96];
+        std::snprintf(note, sizeof note, "%s; held at %d of %zu bytes", goal(0.3).c_str(), unread, sent);
+        print_cost((std::string("held by CTS, ") + where).c_str(), c, note);
+    }
 }
 
 // Key to echo in message entry: the caller types a letter and the door's echo comes back; a
@@ -590,8 +848,14 @@ int main(int argc, char** argv) {
     if (wanted("calls")) call_cost();
     if (wanted("echo")) key_echo(quick ? 100 : 1000);
     if (wanted("waiting")) waiting_costs(quick ? 2 : 5);
-    if (wanted("delays")) delays();
-    if (wanted("cts")) held_by_cts();
+    if (wanted("delays")) {
+        delays();
+        door_exit_delay(quick ? 1 : 3);
+    }
+    if (wanted("cts")) {
+        held_by_cts();
+        door_held_by_cts(quick ? 2 : 3);
+    }
     if (wanted("pause")) pause_animations(quick ? 2 : 5);
     if (wanted("input")) input_during_waits(quick ? 50 : 200);
     if (wanted("doors")) many_doors(50, quick ? 3 : 10);
