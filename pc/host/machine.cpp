@@ -154,6 +154,7 @@ void power_on(const Config& config) {
     m.busy_calls = 0;
     m.watch_us = m.watch_time_fine_us = m.watch_time_second_us = NEVER_US;
     m.pass_sources = m.busy_sources = 0;
+    m.in_wait_state = false;
     for (uint64_t& at : m.source_change_us) at = NEVER_US;
     m.pass_saw_change = false;
     m.quiet_passes = 0;
@@ -267,6 +268,7 @@ void Machine::press_timed_keys() {
 }
 
 void Machine::after_clock_read(uint64_t step, ClockSource source) {
+    in_wait_state = true;
     if (clock.is_virtual()) {
         clock.advance(step);
         return;
@@ -345,71 +347,73 @@ void Machine::take_signals() {
     }
 }
 
+void Machine::time_moved() {
+    update_bios_clock();
+    advance_devices();
+    bool due = clock.is_virtual() ? (calls & 1023) == 0
+                                  : clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
+    if (due) poll_host();
+}
+
+void Machine::poll_host() {
+    if (in_catch_up) return;
+    in_catch_up = true;
+    service_host(false);
+    in_catch_up = false;
+}
+
+void Machine::end_wait_state() {
+    busy_calls = 0;
+    pending_jump_us = NEVER_US;
+    pass_sources = busy_sources = 0;
+    pass_saw_change = false;
+    quiet_passes = 0;
+    previous_pass_until = previous_pass_second_us = NEVER_US;
+    watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
+    in_wait_state = false;
+}
+
 void Machine::catch_up(Call kind) {
     ++calls;
     if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
     if (kind == Call::Release) clock.sync();
     else clock.sync_soon();
-    // Most calls come within the same host clock read: nothing has moved for the devices.
-    if (clock.now_us() != devices_at_us) {
-        update_bios_clock();
-        advance_devices();
-    } else if (!timed_keys.empty()) [[unlikely]] {
-        press_timed_keys();
-    }
-    if (!in_catch_up) {
-        bool due = clock.is_virtual() ? (calls & 1023) == 0
-                                      : clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
-        if (due) [[unlikely]] {
-            in_catch_up = true;
-            service_host(false);
-            in_catch_up = false;
-        }
-    }
-    switch (kind) {
-    case Call::Act:
-        busy_calls = 0;
-        pending_jump_us = NEVER_US;
-        pass_sources = busy_sources = 0;
-        pass_saw_change = false;
-        quiet_passes = 0;
-        previous_pass_until = previous_pass_second_us = NEVER_US;
+    // Most calls come within the same host clock read: nothing has moved for the devices, and
+    // host input is looked for only as time goes by.
+    if (clock.now_us() != devices_at_us) time_moved();
+    else if (clock.is_virtual() && (calls & 1023) == 0) [[unlikely]] poll_host();
+    if (kind == Call::Look) {
+        // neither a wait nor work
+    } else if (kind == Call::Act) {
+        if (in_wait_state) end_wait_state();
         if (clock.lead_us() > 0) [[unlikely]] settle_lead();
         last_act_us = clock.now_us();
-        watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
-        break;
-    case Call::Inside:
+    } else if (kind == Call::Inside) {
         // Not a wait, but nothing leaves the machine: a lead may stay.
-        busy_calls = 0;
-        pending_jump_us = NEVER_US;
-        pass_sources = busy_sources = 0;
-        pass_saw_change = false;
-        quiet_passes = 0;
-        previous_pass_until = previous_pass_second_us = NEVER_US;
-        watch_us = watch_time_fine_us = watch_time_second_us = NEVER_US;
-        break;
-    case Call::Release:
+        if (in_wait_state) end_wait_state();
+    } else {
+        wait_call(kind);
+    }
+    if (interrupt_flag && pic[0].output()) deliver_interrupts();
+}
+
+void Machine::wait_call(Call kind) {
+    in_wait_state = true;
+    if (kind == Call::Release) {
         busy_calls = 0;
         pending_jump_us = NEVER_US;
         busy_sources = 0;  // the watches are the release's to use
-        break;
-    case Call::Clock:
-        if (pending_jump_us != NEVER_US) {
-            uint64_t until = pending_jump_us;
-            pending_jump_us = NEVER_US;
-            jump_to(until);
-        }
-        // A spin on status alone (the keyboard, a UART's line): only input or a device's
-        // event can change what it reads.
-        [[fallthrough]];
-    case Call::Status:
-        if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS && busy_sources == 0)
-            host_sleep(clock.now_us() + LONGEST_SLEEP_US);
-        break;
-    case Call::Look:
-        break;
+        return;
     }
-    if (interrupt_flag && pic[0].output()) deliver_interrupts();
+    if (kind == Call::Clock && pending_jump_us != NEVER_US) {
+        uint64_t until = pending_jump_us;
+        pending_jump_us = NEVER_US;
+        jump_to(until);
+    }
+    // A spin on status alone (the keyboard, a UART's line): only input or a device's event
+    // can change what it reads.
+    if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS && busy_sources == 0)
+        host_sleep(clock.now_us() + LONGEST_SLEEP_US);
 }
 
 void Machine::jump_to(uint64_t until) {

@@ -136,6 +136,11 @@ struct Machine {
 
     void catch_up(Call kind);
     void take_signals();  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
+    void time_moved();    // the devices and the BIOS clock catch up; host input when due
+    void poll_host();
+    void wait_call(Call kind);  // a clock or status read, or a release: the busy-wait's count
+    void end_wait_state();      // real work: a busy-wait, if any, is over
+    bool in_wait_state = false; // a wait call since the last real work
     // An interrupt the call itself let through (an unmask, an EOI) arrives right after it.
     void after_call() {
         if (interrupt_flag && pic[0].output()) deliver_interrupts();
