@@ -555,6 +555,9 @@ void key_echo(int keys) {
     ::close(ends[0]);
     ::waitpid(cat, nullptr, 0);
     std::printf("  %-44s median %.3f ms, 99%% %.3f ms\n", "plain cat (the floor)", floor.median, floor.p99);
+    // The kit's UART driver sets the FIFO to interrupt at 14 bytes: one key reaches its ring
+    // only by the chip's character time-out, four character times after it came.
+    const double time_out_ms = 4 * 10 / 115.2;
     for (bool fossil : {false, true}) {
         Door door(fossil, false);
         if (!door.pump(20000, QUESTION)) continue;
@@ -564,10 +567,14 @@ void key_echo(int keys) {
         std::printf("  %-44s median %.3f ms, 99%% %.3f ms   (%.1fx / %.1fx cat)\n",
                     fossil ? "quillo through the FOSSIL" : "quillo through its own UART driver", s.median,
                     s.p99, s.median / floor.median, s.p99 / floor.p99);
+        if (!fossil)
+            std::printf("  %-44s median %.3f ms: quillo %.1fx, %+.3f ms\n",
+                        "  its floor: cat and the chip's time-out", floor.median + time_out_ms,
+                        s.median / (floor.median + time_out_ms), s.median - floor.median - time_out_ms);
     }
     std::printf("  (the UART's FIFO interrupts at 14 bytes: one key comes by its character time-out,\n"
                 "   four character times = %.3f ms at 115,200 bit/s, as on the chip)\n",
-                4 * 10 / 115.2);
+                time_out_ms);
 }
 
 void many_doors(int count, double seconds) {
