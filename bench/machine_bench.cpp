@@ -234,16 +234,25 @@ constexpr const char* PAUSE = "Before the pause";
 struct Cost {
     double cpu_percent = 0, wakeups_per_second = 0;
 };
+// The CPU and the wake-ups a process took over wall_ns.
+Cost cost_of(uint64_t cpu, uint64_t woken, uint64_t wall_ns) {
+    const double wall = static_cast<double>(wall_ns);
+    Cost c;
+    c.cpu_percent = 100.0 * static_cast<double>(cpu) / wall;
+    c.wakeups_per_second = static_cast<double>(woken) / (wall / 1e9);
+    return c;
+}
 // What the door costs while it waits, over seconds; the bench keeps both ends drained.
 Cost measure(Door& door, double seconds) {
     door.pump(2000);  // what the door did to get there is over: it waits
     uint64_t cpu0 = cpu_ns(door.pid()), w0 = wakeups(door.pid()), t0 = now_ns();
     door.pump(static_cast<int>(seconds * 1000));
-    double wall = static_cast<double>(now_ns() - t0);
-    Cost c;
-    c.cpu_percent = 100.0 * static_cast<double>(cpu_ns(door.pid()) - cpu0) / wall;
-    c.wakeups_per_second = static_cast<double>(wakeups(door.pid()) - w0) / (wall / 1e9);
-    return c;
+    return cost_of(cpu_ns(door.pid()) - cpu0, wakeups(door.pid()) - w0, now_ns() - t0);
+}
+
+// The deviation farthest from zero, either way.
+double worst_off(const std::vector<double>& off) {
+    return *std::max_element(off.begin(), off.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
 }
 
 void print_cost(const char* what, const Cost& c, const std::string& note) {
@@ -301,10 +310,7 @@ Cost frame_loop_floor(uint64_t step_ms, double seconds) {
     ::usleep(500'000);
     uint64_t cpu0 = cpu_ns(sender), w0 = wakeups(sender), t0 = now_ns();
     ::usleep(static_cast<useconds_t>(seconds * 1e6));
-    double wall = static_cast<double>(now_ns() - t0);
-    Cost c;
-    c.cpu_percent = 100.0 * static_cast<double>(cpu_ns(sender) - cpu0) / wall;
-    c.wakeups_per_second = static_cast<double>(wakeups(sender) - w0) / (wall / 1e9);
+    const Cost c = cost_of(cpu_ns(sender) - cpu0, wakeups(sender) - w0, now_ns() - t0);
     ::kill(sender, SIGKILL);
     ::waitpid(sender, nullptr, 0);
     ::waitpid(drain, nullptr, 0);
@@ -358,11 +364,10 @@ void print_frame_steps(const FrameSteps& f) {
     }
     std::vector<double> off;
     for (double step : f.ms) off.push_back(step - f.expected_ms);
-    double worst = *std::max_element(off.begin(), off.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
     std::printf("  %-44s %zu steps of %s: off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
                 "  its frames on the wire", f.ms.size(),
                 f.expected_ms == 70 ? "70 ms (the arrow, delay_ms(66))" : "40 ms (delay_ms(33))", stats(off).median,
-                worst);
+                worst_off(off));
 }
 
 void waiting_costs(double seconds) {
@@ -450,10 +455,7 @@ void door_exit_delay(int visits) {
                         UNTIL_MS, where);
             continue;
         }
-        Cost c;
-        c.cpu_percent = 100.0 * static_cast<double>(cpu) / static_cast<double>(wall);
-        c.wakeups_per_second = static_cast<double>(woken) / (static_cast<double>(wall) / 1e9);
-        print_cost((std::string("in the exit delay, ") + where).c_str(), c, 0.3);
+        print_cost((std::string("in the exit delay, ") + where).c_str(), cost_of(cpu, woken, wall), 0.3);
         std::printf("  %-44s %.1f ms after the No (median of %zu)\n", "  it let go of the line", stats(let_go_ms).median,
                     let_go_ms.size());
     }
@@ -496,9 +498,7 @@ void door_held_by_cts(double seconds) {
                         where, unread, sent, finished ? "" : ", the question did not");
             continue;
         }
-        Cost c;
-        c.cpu_percent = 100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0);
-        c.wakeups_per_second = static_cast<double>(w1 - w0) / (static_cast<double>(t1 - t0) / 1e9);
+        const Cost c = cost_of(cpu1 - cpu0, w1 - w0, t1 - t0);
         char note[96];
         std::snprintf(note, sizeof note, "%s; held at %d of %zu bytes", goal(0.3).c_str(), unread, sent);
         print_cost((std::string("held by CTS, ") + where).c_str(), c, note);
@@ -613,48 +613,41 @@ Config real_config() {
 // The end of a wait is seen from outside by what the program does next: a port write.
 void act() { pc::outp(0x3FF, 0); }
 
+// Each of `times` waits, from its start to the program's next port write, less the length it
+// should have; `wall_ms` adds up how long they took.
+std::vector<double> waits_off(int times, double length_ms, void (*wait)(), double& wall_ms) {
+    std::vector<double> off;
+    for (int i = 0; i < times; ++i) {
+        uint64_t t0 = now_ns();
+        wait();
+        act();
+        double ms = static_cast<double>(now_ns() - t0) / 1e6;
+        wall_ms += ms;
+        off.push_back(ms - length_ms);
+    }
+    return off;
+}
+
 void delays() {
     pc::host::power_on(real_config());
     door_state = DoorState{};
     door_kit_reset_for_tests();
     std::printf("Busy-wait delays (their end is the program's next port write):\n");
-    std::vector<double> lengths;
     double cpu0 = self_cpu_ns(), wall = 0;
-    for (int i = 0; i < 5; ++i) {
-        uint64_t t0 = now_ns();
-        door_delay_ms(1000);
-        act();
-        double ms = static_cast<double>(now_ns() - t0) / 1e6;
-        wall += ms;
-        lengths.push_back(ms - 1000);
-    }
-    Stats d = stats(lengths);
+    std::vector<double> off = waits_off(5, 1000, [] { door_delay_ms(1000); }, wall);
     std::printf("  %-44s off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
-                "door_delay_ms(1000), 5 times", d.median,
-                *std::max_element(lengths.begin(), lengths.end(),
-                                  [](double a, double b) { return std::abs(a) < std::abs(b); }));
+                "door_delay_ms(1000), 5 times", stats(off).median, worst_off(off));
     std::printf("  %-44s %7.3f%% of a core (goal < 0.3%%)\n", "CPU in the exit delay, headless",
                 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
-    lengths.clear();
     // The steps follow each other as an animation's do; the first one starts wherever in
     // a hundredth the program happens to be, and is not counted.
     delay_ms(10);
     act();
     cpu0 = self_cpu_ns();
     wall = 0;
-    for (int i = 0; i < 20; ++i) {
-        uint64_t t0 = now_ns();
-        delay_ms(100);
-        act();
-        double ms = static_cast<double>(now_ns() - t0) / 1e6;
-        wall += ms;
-        lengths.push_back(ms - 100);
-    }
-    d = stats(lengths);
+    off = waits_off(20, 100, [] { delay_ms(100); }, wall);
     std::printf("  %-44s off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
-                "animation step delay_ms(100), 20 times", d.median,
-                *std::max_element(lengths.begin(), lengths.end(),
-                                  [](double a, double b) { return std::abs(a) < std::abs(b); }));
+                "animation step delay_ms(100), 20 times", stats(off).median, worst_off(off));
     std::printf("  %-44s %7.3f%% of a core\n", "CPU in the animation steps", 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
     pc::host::power_off();
 }
