@@ -151,15 +151,8 @@ void power_on(const Config& config) {
     m.last_host_poll_us = 0;
     m.last_draw_us = 0;
     m.last_act_us = 0;
-    m.busy_calls = 0;
-    m.watch_us = m.watch_time_fine_us = m.watch_time_second_us = NEVER_US;
-    m.pass_sources = m.busy_sources = 0;
-    m.in_wait_state = false;
+    m.end_wait_state();
     for (uint64_t& at : m.source_change_us) at = NEVER_US;
-    m.pass_saw_change = false;
-    m.quiet_passes = 0;
-    m.pending_jump_us = NEVER_US;
-    m.previous_pass_until = m.previous_pass_second_us = NEVER_US;
     m.sleeps = 0;
     m.devices_at_us = NEVER_US;
     m.in_catch_up = false;
@@ -295,7 +288,7 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     case ClockSource::Retrace: at = now + COUNTER_WATCH_US; break;
     }
     auto bit = static_cast<uint8_t>(1u << static_cast<int>(source));
-    uint64_t& last_change = source_change_us[static_cast<int>(source)];
+    uint64_t& last_change = source_change_us[static_cast<std::size_t>(source)];
     bool changed = now >= last_change;
     last_change = at;
     if (source == ClockSource::DosTime) {

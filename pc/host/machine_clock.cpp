@@ -4,21 +4,17 @@
 
 namespace pc::host {
 
-uint64_t host_monotonic_ns() {
+uint64_t host_monotonic_us() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(ts.tv_nsec);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
 }
-
-uint64_t host_monotonic_us() { return host_monotonic_ns() / 1000; }
-
 
 void MachineClock::start_real() {
     virtual_ = false;
     timespec wall{};
     clock_gettime(CLOCK_REALTIME, &wall);
-    host_ns_at_sync_ = host_monotonic_ns();
-    monotonic_start_us_ = host_ns_at_sync_ / 1000;
+    monotonic_start_us_ = host_monotonic_us();
     calls_since_sync_ = 0;
     now_us_ = 0;
     lead_us_ = 0;

@@ -11,7 +11,6 @@ inline constexpr uint64_t PIT_INPUT_HZ = 1'193'182;
 inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // what the BIOS counts to before midnight
 
 uint64_t host_monotonic_us();
-uint64_t host_monotonic_ns();
 
 // A call need not see the host's time to the microsecond: the machine reads the host clock
 // only every this many calls (and at every release).
@@ -26,10 +25,8 @@ public:
     // Reads the host clock (real clock only): what a release does first.
     void sync() {
         if (virtual_) return;
-        uint64_t host_ns = host_monotonic_ns();
-        now_us_ = host_ns / 1000 - monotonic_start_us_ + lead_us_;
+        now_us_ = host_monotonic_us() - monotonic_start_us_ + lead_us_;
         calls_since_sync_ = 0;
-        host_ns_at_sync_ = host_ns;
     }
     // Every other call: the time stays that of the last read for a few calls, so that a run
     // of calls (a frame of port writes, a loop's reads) reads the host clock every
@@ -56,12 +53,10 @@ public:
     // the machine's time never goes back.
     void sync_after_sleep() {
         if (virtual_) return;
-        uint64_t host_ns = host_monotonic_ns();
-        uint64_t host = host_ns / 1000 - monotonic_start_us_;
+        uint64_t host = host_monotonic_us() - monotonic_start_us_;
         lead_us_ = now_us_ > host ? now_us_ - host : 0;
         now_us_ = host + lead_us_;
         calls_since_sync_ = 0;
-        host_ns_at_sync_ = host_ns;
     }
     // The host's own time on the machine's scale (the machine's without its lead).
     uint64_t host_us() const { return now_us_ - lead_us_; }
@@ -93,7 +88,6 @@ private:
     int64_t start_local_us_ = 0;
     int64_t offset_us_ = 0;
     int calls_since_sync_ = 0;
-    uint64_t host_ns_at_sync_ = 0;  // the host's monotonic time at the last read
 };
 
 }  // namespace pc::host

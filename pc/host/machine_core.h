@@ -56,6 +56,7 @@ inline constexpr std::size_t BIOS_KEY_BUFFER = 15;
 
 // The clock sources a program reads, for what it could next see change.
 enum class ClockSource { Keyboard, LineStatus, Tick, DosTime, DosDate, Counter, Retrace };
+inline constexpr int CLOCK_SOURCE_COUNT = static_cast<int>(ClockSource::Retrace) + 1;
 
 // What a machine call does, for the busy-wait detection: a long run of clock reads with
 // nothing done in between is a program waiting for time to pass.
@@ -179,7 +180,7 @@ struct Machine {
     uint8_t pass_sources = 0;   // clock sources read in this pass of a busy-wait's loop
     // When each clock source read last could next read differently, and whether a read in
     // this pass saw such a change: a loop that just saw what it waited for may be ending.
-    uint64_t source_change_us[8] = {NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US, NEVER_US};
+    std::array<uint64_t, CLOCK_SOURCE_COUNT> source_change_us{};  // NEVER_US from power-on
     bool pass_saw_change = false;
     int quiet_passes = 0;       // passes in a row that saw no change
     uint64_t pending_jump_us = NEVER_US;  // where the busy-wait's next clock read jumps to
