@@ -35,24 +35,24 @@ Call kind_of(uint8_t number, const Regs& r) {
     }
 }
 
-Call kind_of_port_read(uint16_t port) {
-    // Reading a UART's receive buffer takes a byte: that is work, not a wait. Its line and
-    // modem status are what a transmit loop polls while the caller holds it (CTS, XOFF), so
-    // a long run of them and nothing else is a busy-wait, as on a clock.
-    int offset = 0;
-    if (machine().uart_at(port, &offset) >= 0) {
-        if (offset == UART_RBR) return Call::Inside;
-        if (offset == UART_LSR || offset == UART_MSR) return Call::Status;
-    }
-    return Call::Look;  // a count is read after its latch, and the latch was the clock read
+// Reading a UART's receive buffer takes a byte: that is work, not a wait. Its line and modem
+// status are what a transmit loop polls while the caller holds it (CTS, XOFF), so a long run
+// of them and nothing else is a busy-wait, as on a clock.
+Call kind_of_uart_read(int offset) {
+    if (offset == UART_RBR) return Call::Inside;
+    if (offset == UART_LSR || offset == UART_MSR) return Call::Status;
+    return Call::Look;
 }
 
 }  // namespace
 
 uint8_t inp(uint16_t port) {
     auto& m = machine();
-    m.catch_up(kind_of_port_read(port));
-    uint8_t v = m.port_in(port);
+    int offset = 0;
+    const int com = host::Machine::uart_at(port, &offset);
+    // Any other port's count is read after its latch, and the latch was the clock read.
+    m.catch_up(com >= 0 ? kind_of_uart_read(offset) : Call::Look);
+    uint8_t v = com >= 0 ? m.uart_in(com, offset) : m.port_in(port);
     m.after_call();
     return v;
 }
@@ -76,7 +76,7 @@ void enable() {
     auto& m = machine();
     m.catch_up(Call::Look);
     m.interrupt_flag = true;
-    m.deliver_interrupts();
+    m.after_call();
 }
 
 void int86(uint8_t number, Regs& regs) {

@@ -21,6 +21,9 @@ int HostLine::take() {
 }
 
 void HostLine::transmit(uint8_t byte) {
+    // Sending changes nothing the port sees but CTS, and that only when the bytes waiting
+    // for the wire reach the limit.
+    const bool had_room = tx_.size() < TX_LIMIT;
     if (carrier_) {
         if (!telnet_ && !utf8_) {
             tx_.push_back(static_cast<char>(byte));
@@ -34,7 +37,7 @@ void HostLine::transmit(uint8_t byte) {
             telnet_->to_caller(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), tx_);
         }
     }
-    notify_port();
+    if (had_room && tx_.size() >= TX_LIMIT) notify_port();
 }
 
 void HostLine::set_translation(bool telnet, bool utf8) {

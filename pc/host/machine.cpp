@@ -366,30 +366,6 @@ void Machine::end_wait_state() {
     in_wait_state = false;
 }
 
-void Machine::catch_up(Call kind) {
-    ++calls;
-    if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
-    if (kind == Call::Release) clock.sync();
-    else clock.sync_soon();
-    // Most calls come within the same host clock read: nothing has moved for the devices, and
-    // host input is looked for only as time goes by.
-    if (clock.now_us() != devices_at_us) time_moved();
-    else if (clock.is_virtual() && (calls & 1023) == 0) [[unlikely]] poll_host();
-    if (kind == Call::Look) {
-        // neither a wait nor work
-    } else if (kind == Call::Act) {
-        if (in_wait_state) end_wait_state();
-        if (clock.lead_us() > 0) [[unlikely]] settle_lead();
-        last_act_us = clock.now_us();
-    } else if (kind == Call::Inside) {
-        // Not a wait, but nothing leaves the machine: a lead may stay.
-        if (in_wait_state) end_wait_state();
-    } else {
-        wait_call(kind);
-    }
-    if (interrupt_flag && pic[0].output()) deliver_interrupts();
-}
-
 void Machine::wait_call(Call kind) {
     in_wait_state = true;
     if (kind == Call::Release) {

@@ -14,7 +14,7 @@ uint64_t host_monotonic_us();
 
 // A call need not see the host's time to the microsecond: the machine reads the host clock
 // only every this many calls (and at every release).
-inline constexpr int CALLS_PER_CLOCK_READ = 8;
+inline constexpr int CALLS_PER_CLOCK_READ = 64;
 
 class MachineClock {
 public:

@@ -15,6 +15,7 @@
 
 #include "pc/cpu.h"
 #include "pc/host/dos_paths.h"
+#include "pc/host/host_signals.h"
 #include "pc/host/host_line.h"
 #include "pc/host/machine.h"
 #include "pc/host/machine_clock.h"
@@ -237,9 +238,51 @@ struct Machine {
     // Ports.
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t value);
-    int uart_at(uint16_t port, int* offset) const;
+    // Which UART a port belongs to (-1: none), and the register's offset in it.
+    static int uart_at(uint16_t port, int* offset) {
+        for (int i = 0; i < 4; ++i) {
+            if (port >= COM_PORT_BASES[i] && port < COM_PORT_BASES[i] + UART_PORT_COUNT) {
+                *offset = port - COM_PORT_BASES[i];
+                return i;
+            }
+        }
+        return -1;
+    }
+    uint8_t uart_in(int com, int offset) {
+        uint8_t v = uart[com].read(offset);
+        // Polling the line's status is waiting for the line: its time goes on meanwhile.
+        if (offset == UART_LSR || offset == UART_MSR)
+            after_clock_read(LINE_STATUS_READ_STEP_US, ClockSource::LineStatus);
+        return v;
+    }
     uint8_t crt_status();
 };
+
+// The heartbeat is inline: a machine call's kind is mostly known where it is made, and
+// most calls find nothing to do but count.
+inline void Machine::catch_up(Call kind) {
+    ++calls;
+    if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
+    if (kind == Call::Release) clock.sync();
+    else clock.sync_soon();
+    // Most calls come within the same host clock read: nothing has moved for the devices, and
+    // host input is looked for only as time goes by.
+    if (clock.now_us() != devices_at_us) time_moved();
+    else if (clock.is_virtual() && (calls & 1023) == 0) [[unlikely]] poll_host();
+    if (kind == Call::Look) {
+        // neither a wait nor work
+    } else if (kind == Call::Act) {
+        if (in_wait_state) end_wait_state();
+        if (clock.lead_us() > 0) [[unlikely]] settle_lead();
+        last_act_us = clock.now_us();
+    } else if (kind == Call::Inside) {
+        // Not a wait, but nothing leaves the machine: a lead may stay.
+        if (in_wait_state) end_wait_state();
+    } else {
+        wait_call(kind);
+    }
+    if (interrupt_flag && pic[0].output()) deliver_interrupts();
+}
 
 // The one machine, made at its first use and never destroyed (the exit list may still use it).
 inline Machine& machine() {

@@ -73,7 +73,21 @@ public:
     FarAddress handler_address(InterruptHandler handler);
     // What a far address is: a built-in service (number in *index), the FOSSIL, a program
     // handler (its function in *handler), or nothing known (an IRET).
-    VectorTarget resolve(FarAddress a, int* index, InterruptHandler* handler) const;
+    VectorTarget resolve(FarAddress a, int* index, InterruptHandler* handler) const {
+        uint32_t at = linear(a.segment, a.offset);
+        uint32_t stubs = linear(ROM_SEGMENT, ROM_STUBS);
+        if (at >= stubs && at < stubs + 16 * 256 && (at - stubs) % 16 == 0) {
+            *index = static_cast<int>((at - stubs) / 16);
+            return VectorTarget::Builtin;
+        }
+        if (at == linear(ROM_SEGMENT, FOSSIL_ENTRY)) return VectorTarget::Fossil;
+        uint32_t programs = linear(HANDLER_SEGMENT, 0);
+        if (at >= programs && (at - programs) % 16 == 0 && (at - programs) / 16 < handlers_.size()) {
+            *handler = handlers_[(at - programs) / 16];
+            return VectorTarget::Program;
+        }
+        return VectorTarget::Unknown;
+    }
 
 private:
     std::vector<uint8_t> bytes_;

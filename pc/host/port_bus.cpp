@@ -3,26 +3,10 @@
 
 namespace pc::host {
 
-int Machine::uart_at(uint16_t port, int* offset) const {
-    for (int i = 0; i < 4; ++i) {
-        if (port >= COM_PORT_BASES[i] && port < COM_PORT_BASES[i] + UART_PORT_COUNT) {
-            *offset = port - COM_PORT_BASES[i];
-            return i;
-        }
-    }
-    return -1;
-}
-
 uint8_t Machine::port_in(uint16_t port) {
     int offset = 0;
     int com = uart_at(port, &offset);
-    if (com >= 0) {
-        uint8_t v = uart[com].read(offset);
-        // Polling the line's status is waiting for the line: its time goes on meanwhile.
-        if (offset == UART_LSR || offset == UART_MSR)
-            after_clock_read(LINE_STATUS_READ_STEP_US, ClockSource::LineStatus);
-        return v;
-    }
+    if (com >= 0) return uart_in(com, offset);
     bool mono = config.adapter == Adapter::Mono;
     switch (port) {
     case 0x20: case 0x21: return pic[0].read(port & 1);

@@ -179,13 +179,19 @@ uint8_t Uart16550::read(int offset) {
             update_iir();
         }
         break;
+    // Reading a status register clears its error or change bits; a transmit loop reads
+    // them before every byte, mostly with none set and nothing to clear.
     case UART_LSR:
-        lsr_ &= static_cast<uint8_t>(~(UART_LSR_INT_ANY | UART_LSR_RXFE));
-        update_iir();
+        if (lsr_ & (UART_LSR_INT_ANY | UART_LSR_RXFE)) {
+            lsr_ &= static_cast<uint8_t>(~(UART_LSR_INT_ANY | UART_LSR_RXFE));
+            update_iir();
+        }
         break;
     case UART_MSR:
-        msr_ &= UART_MSR_LINES;
-        update_iir();
+        if (msr_ & UART_MSR_ANY_DELTA) {
+            msr_ &= UART_MSR_LINES;
+            update_iir();
+        }
         break;
     default:
         break;
