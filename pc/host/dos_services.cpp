@@ -75,11 +75,15 @@ void Machine::int21(Regs& r) {
         }
         break;
     case 0x2C: {
-        CivilTime t = clock.local_time();
-        r.set_ch(static_cast<uint8_t>(t.hour));
-        r.set_cl(static_cast<uint8_t>(t.minute));
-        r.set_dh(static_cast<uint8_t>(t.second));
-        r.set_dl(static_cast<uint8_t>(t.microsecond / 10000));
+        // The time alone, without the date's arithmetic: a delay loop asks for it at every pass.
+        int64_t in_day = clock.local_us() % US_PER_DAY;
+        if (in_day < 0) in_day += US_PER_DAY;
+        const auto hundredths = static_cast<uint32_t>(in_day / 10'000);
+        const uint32_t seconds = hundredths / 100;
+        r.set_ch(static_cast<uint8_t>(seconds / 3600));
+        r.set_cl(static_cast<uint8_t>(seconds / 60 % 60));
+        r.set_dh(static_cast<uint8_t>(seconds % 60));
+        r.set_dl(static_cast<uint8_t>(hundredths % 100));
         after_clock_read(CLOCK_READ_STEP_US, ClockSource::DosTime);
         break;
     }
