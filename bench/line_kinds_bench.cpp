@@ -265,7 +265,8 @@ void line_kind_figures() {
         door_sys += std::string(value) + "\r\n";
     }
     write_bytes(dir / "BBS" / "DOOR.SYS", door_sys);
-    std::printf("The built door on each line kind (UART; headless):\n");
+    std::printf("The built door on each line kind (UART at 38,400 bit/s; headless; a key comes by the\n"
+                "FIFO's character time-out, four character times = 1.04 ms):\n");
     for (const Kind& kind : KINDS) run(kind, dir, false);
     for (const Kind& kind : KINDS) run(kind, dir, true);
     std::error_code ignored;
