@@ -87,6 +87,30 @@ TEST_F(SocketLine, DroppingDtrHangsUp) {
     EXPECT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_DCD, 0);
 }
 
+// The host line holds what the far end has not taken yet; once that reaches its limit CTS
+// falls, with its change bit, and it rises again when the far end reads.
+TEST_F(SocketLine, CtsFallsWhileTheFarEndReadsNothingAndRisesWhenItReads) {
+    ASSERT_EQ(pc::inp(COM1 + UART_MSR) & UART_MSR_CTS, UART_MSR_CTS);
+    std::size_t sent = 0;
+    uint8_t msr = 0;
+    while (((msr = pc::inp(COM1 + UART_MSR)) & UART_MSR_CTS) && sent < (4u << 20)) {
+        pc::outp(COM1, 'x');
+        ++sent;
+    }
+    ASSERT_LT(sent, 4u << 20) << "CTS never fell";
+    EXPECT_GE(sent, pc::host::HostLine::TX_LIMIT);
+    EXPECT_EQ(msr & (UART_MSR_CTS | UART_MSR_DCTS), UART_MSR_DCTS);  // the read cleared the change bit
+    char buffer[65536];
+    std::size_t read_back = 0;
+    for (int round = 0; round < 1000 && read_back < sent; ++round) {
+        ssize_t n = recv(fds[0], buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) read_back += static_cast<std::size_t>(n);
+        settle();
+    }
+    EXPECT_EQ(read_back, sent);                  // nothing was lost while CTS was down
+    EXPECT_EQ(pc::inp(COM1 + UART_MSR) & (UART_MSR_CTS | UART_MSR_DCTS), UART_MSR_CTS | UART_MSR_DCTS);
+}
+
 class MemoryLineModem : public MachineTest {
 protected:
     void configure(pc::host::Config& c) override { c.com[2].kind = pc::host::LineKind::Memory; }
