@@ -118,3 +118,28 @@ TEST_F(Uart, ReceiveHeldBackWithoutRtsAndLoopback) {
     EXPECT_EQ(line.take_received(), "");         // nothing left the chip
     EXPECT_FALSE(line.dtr());                    // the line keeps what it had before loopback
 }
+
+// A line or modem status interrupt lasts until the program reads that status register.
+TEST_F(Uart, ReadingTheStatusThatInterruptedEndsTheInterrupt) {
+    set(UART_MCR, UART_MCR_DTR | UART_MCR_RTS);
+    reg(UART_MSR);                               // the changes of raising the outputs
+    set(UART_IER, UART_IER_MSI | UART_IER_RLSI);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_NO_INT);
+    line.set_carrier(false);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_MSI);
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_INT_ANY, 0);  // the other status leaves it
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_MSI);
+    EXPECT_EQ(reg(UART_MSR) & UART_MSR_DDCD, UART_MSR_DDCD);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_NO_INT);
+
+    set(UART_MCR, UART_MCR_LOOP);                // loopback: the receiver can be outrun
+    reg(UART_MSR);
+    set(UART_THR, 'a');
+    set(UART_THR, 'b');                          // no FIFO: the second byte overruns the first
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_RLSI);
+    EXPECT_EQ(reg(UART_MSR) & UART_MSR_ANY_DELTA, 0);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_RLSI);
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_OE, UART_LSR_OE);
+    EXPECT_EQ(reg(UART_IIR), UART_IIR_NO_INT);
+    EXPECT_EQ(reg(UART_LSR) & UART_LSR_OE, 0);
+}
