@@ -62,7 +62,10 @@ void outp(uint16_t port, uint8_t value) {
     // Ending an interrupt or masking a line is work that nothing outside the machine sees.
     bool pic = port == 0x20 || port == 0x21 || port == 0xA0 || port == 0xA1;
     m.catch_up(port == 0x43 && (value & 0xF0) == 0 ? Call::Clock : pic ? Call::Inside : Call::Act);
-    m.port_out(port, value);
+    int offset = 0;
+    const int com = host::Machine::uart_at(port, &offset);
+    if (com >= 0) m.uart[com].write(offset, value);
+    else m.port_out(port, value);
     m.after_call();
 }
 
@@ -82,7 +85,13 @@ void enable() {
 void int86(uint8_t number, Regs& regs) {
     auto& m = machine();
     m.catch_up(kind_of(number, regs));
-    m.run_vector(number, &regs);
+    // Most software interrupts reach a built-in service: go there directly.
+    int index = 0;
+    InterruptHandler handler = nullptr;
+    if (m.memory.resolve(m.memory.vector(number), &index, &handler) == host::VectorTarget::Builtin)
+        m.builtin_service(index, &regs);
+    else
+        m.run_vector(number, &regs);
     m.after_call();
 }
 

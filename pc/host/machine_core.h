@@ -235,7 +235,7 @@ struct Machine {
     void int21(Regs& r);
     void int2f(Regs& r);
 
-    // Ports.
+    // Ports: the UARTs' through uart_at(), every other port through port_in and port_out.
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t value);
     // Which UART a port belongs to (-1: none), and the register's offset in it.

@@ -1,12 +1,10 @@
-// The I/O port bus: who answers which port. A port nobody answers reads FFh.
+// The I/O port bus: who answers which port (a UART's, found by uart_at(), is read and written at
+// the call itself). A port nobody answers reads FFh.
 #include "pc/host/machine_core.h"
 
 namespace pc::host {
 
 uint8_t Machine::port_in(uint16_t port) {
-    int offset = 0;
-    int com = uart_at(port, &offset);
-    if (com >= 0) return uart_in(com, offset);
     bool mono = config.adapter == Adapter::Mono;
     switch (port) {
     case 0x20: case 0x21: return pic[0].read(port & 1);
@@ -37,12 +35,6 @@ uint8_t Machine::port_in(uint16_t port) {
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
-    int offset = 0;
-    int com = uart_at(port, &offset);
-    if (com >= 0) {
-        uart[com].write(offset, value);
-        return;
-    }
     bool mono = config.adapter == Adapter::Mono;
     switch (port) {
     case 0x20: case 0x21:

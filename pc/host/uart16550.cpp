@@ -163,7 +163,7 @@ uint8_t Uart16550::peek(int offset) const {
     }
 }
 
-uint8_t Uart16550::read(int offset) {
+uint8_t Uart16550::read_with_effects(int offset) {
     uint8_t value = peek(offset);
     switch (offset & 7) {
     case UART_RBR:
@@ -199,7 +199,7 @@ uint8_t Uart16550::read(int offset) {
     return value;
 }
 
-void Uart16550::write(int offset, uint8_t value) {
+void Uart16550::write_register(int offset, uint8_t value) {
     switch (offset & 7) {
     case UART_THR:
         if (lcr_ & UART_LCR_DLAB) {
@@ -207,17 +207,12 @@ void Uart16550::write(int offset, uint8_t value) {
             framing_changed();
             break;
         }
-        thr_ipending_ = false;
-        // The byte leaves at once: the holding register and the shifter are empty again.
+        // In loopback the byte comes straight back to the receiver (a byte for the line is
+        // sent by write()).
         lsr_ |= UART_LSR_THRE | UART_LSR_TEMT;
         thr_ipending_ = true;
-        if (mcr_ & UART_MCR_LOOP) {
-            receive(value);
-            break;
-        }
-        if (line_) line_->transmit(value);
-        update_iir();  // the receiver's timing is as it was
-        return;
+        receive(value);
+        break;
     case UART_IER:
         if (lcr_ & UART_LCR_DLAB) {
             dlm_ = value;
@@ -250,10 +245,8 @@ void Uart16550::write(int offset, uint8_t value) {
         if (line_ && !(lcr_ & UART_LCR_DLAB)) line_->set_line_control(divisor(), lcr_);
         break;
     case UART_MCR: {
+        // (A write of what is there changes nothing: write() has returned already.)
         uint8_t old = mcr_;
-        // A driver that raises its outputs before every byte writes what is there: nothing
-        // changes for the line, the modem status or the receiver.
-        if ((value & UART_MCR_ALL) == old) return;
         mcr_ = value & UART_MCR_ALL;
         // In loopback the modem outputs are cut off from the line; the line keeps what it had.
         if (line_ && !(mcr_ & UART_MCR_LOOP)) {

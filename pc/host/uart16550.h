@@ -20,9 +20,36 @@ public:
     // The chip's INTR output after OUT2 (and before loopback cuts it off): the board's wire.
     IrqLine& irq() { return irq_; }
 
-    uint8_t read(int offset);           // as the CPU reads it, side effects included
+    // As the CPU reads it, side effects included. A transmit loop's reads (the status
+    // registers with nothing to clear, modem control) are answered here at once.
+    uint8_t read(int offset) {
+        switch (offset & 7) {
+        case UART_LSR:
+            if (!(lsr_ & (UART_LSR_INT_ANY | UART_LSR_RXFE))) return lsr_;
+            break;
+        case UART_MSR:
+            if (!(msr_ & UART_MSR_ANY_DELTA)) return msr_;
+            break;
+        case UART_MCR: return mcr_;
+        default: break;
+        }
+        return read_with_effects(offset);
+    }
     uint8_t peek(int offset) const;     // the same value, without side effects
-    void write(int offset, uint8_t value);
+    // A byte to send and a modem-control write that changes nothing, the transmit loop's
+    // writes, are done here; the rest in write_register().
+    void write(int offset, uint8_t value) {
+        if ((offset & 7) == UART_THR && !(lcr_ & (UART_LCR_DLAB)) && !(mcr_ & UART_MCR_LOOP)) {
+            // The byte leaves at once: the holding register and the shifter are empty again.
+            lsr_ |= UART_LSR_THRE | UART_LSR_TEMT;
+            thr_ipending_ = true;
+            if (line_) line_->transmit(value);
+            update_iir();  // the receiver's timing is as it was
+            return;
+        }
+        if ((offset & 7) == UART_MCR && (value & UART_MCR_ALL) == mcr_) return;
+        write_register(offset, value);
+    }
 
     // The machine clock moved on to now_us: bytes whose time has come are received (while the
     // FIFO has room and RTS is raised: the line holds them back until then, as a modem with
@@ -52,6 +79,8 @@ public:
     static constexpr uint64_t NEVER = ~0ULL;
 
 private:
+    uint8_t read_with_effects(int offset);
+    void write_register(int offset, uint8_t value);
     void line_changed() override;
     void update_iir();          // derives the interrupt by priority, then the output line
     void receive(uint8_t byte);
