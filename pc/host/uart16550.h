@@ -39,7 +39,7 @@ public:
     // A byte to send and a modem-control write that changes nothing, the transmit loop's
     // writes, are done here; the rest in write_register().
     void write(int offset, uint8_t value) {
-        if ((offset & 7) == UART_THR && !(lcr_ & (UART_LCR_DLAB)) && !(mcr_ & UART_MCR_LOOP)) {
+        if ((offset & 7) == UART_THR && !(lcr_ & UART_LCR_DLAB) && !(mcr_ & UART_MCR_LOOP)) {
             // The byte leaves at once: the holding register and the shifter are empty again.
             lsr_ |= UART_LSR_THRE | UART_LSR_TEMT;
             thr_ipending_ = true;
