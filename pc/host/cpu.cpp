@@ -85,13 +85,7 @@ void enable() {
 void int86(uint8_t number, Regs& regs) {
     auto& m = machine();
     m.catch_up(kind_of(number, regs));
-    // Most software interrupts reach a built-in service: go there directly.
-    int index = 0;
-    InterruptHandler handler = nullptr;
-    if (m.memory.resolve(m.memory.vector(number), &index, &handler) == host::VectorTarget::Builtin)
-        m.builtin_service(index, &regs);
-    else
-        m.run_vector(number, &regs);
+    m.run_vector(number, &regs);
     m.after_call();
 }
 

@@ -266,8 +266,6 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
         clock.advance(step);
         return;
     }
-    // Input and the devices' events wake the machine: nothing to watch.
-    if (source == ClockSource::Keyboard || source == ClockSource::LineStatus) return;
     uint64_t now = clock.now_us();
     int64_t local = clock.local_us();
     auto until_multiple = [&](int64_t unit) {
@@ -279,7 +277,7 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     uint64_t at = NEVER_US, second = NEVER_US;
     switch (source) {
     case ClockSource::Keyboard:
-    case ClockSource::LineStatus: return;
+    case ClockSource::LineStatus: return;  // input and the devices' events wake the machine
     case ClockSource::Tick: at = now + static_cast<uint64_t>(tick_until_us - local); break;
     case ClockSource::DosTime:
         at = until_multiple(10'000);

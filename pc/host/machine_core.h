@@ -281,7 +281,7 @@ inline void Machine::catch_up(Call kind) {
     } else {
         wait_call(kind);
     }
-    if (interrupt_flag && pic[0].output()) deliver_interrupts();
+    after_call();
 }
 
 // The one machine, made at its first use and never destroyed (the exit list may still use it).

@@ -179,19 +179,15 @@ uint8_t Uart16550::read_with_effects(int offset) {
             update_iir();
         }
         break;
-    // Reading a status register clears its error or change bits; a transmit loop reads
-    // them before every byte, mostly with none set and nothing to clear.
+    // Reading a status register clears its error or change bits (read() answers at once
+    // when none is set).
     case UART_LSR:
-        if (lsr_ & (UART_LSR_INT_ANY | UART_LSR_RXFE)) {
-            lsr_ &= static_cast<uint8_t>(~(UART_LSR_INT_ANY | UART_LSR_RXFE));
-            update_iir();
-        }
+        lsr_ &= static_cast<uint8_t>(~(UART_LSR_INT_ANY | UART_LSR_RXFE));
+        update_iir();
         break;
     case UART_MSR:
-        if (msr_ & UART_MSR_ANY_DELTA) {
-            msr_ &= UART_MSR_LINES;
-            update_iir();
-        }
+        msr_ &= UART_MSR_LINES;
+        update_iir();
         break;
     default:
         break;
