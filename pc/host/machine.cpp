@@ -276,8 +276,7 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     // When the value just read next differs; DOS time by the hundredth and by the second.
     uint64_t at = NEVER_US, second = NEVER_US;
     switch (source) {
-    case ClockSource::Keyboard:
-    case ClockSource::LineStatus: return;  // input and the devices' events wake the machine
+    case ClockSource::Keyboard: return;  // input wakes the machine
     case ClockSource::Tick: at = now + static_cast<uint64_t>(tick_until_us - local); break;
     case ClockSource::DosTime:
         at = until_multiple(10'000);
@@ -379,10 +378,7 @@ void Machine::wait_call(Call kind) {
         pending_jump_us = NEVER_US;
         jump_to(until);
     }
-    // A spin on status alone (the keyboard, a UART's line): only input or a device's event
-    // can change what it reads.
-    if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS && busy_sources == 0)
-        host_sleep(clock.now_us() + LONGEST_SLEEP_US);
+    count_wait();
 }
 
 void Machine::jump_to(uint64_t until) {

@@ -56,7 +56,7 @@ inline constexpr uint64_t NEVER_US = ~0ULL;
 inline constexpr std::size_t BIOS_KEY_BUFFER = 15;
 
 // The clock sources a program reads, for what it could next see change.
-enum class ClockSource { Keyboard, LineStatus, Tick, DosTime, DosDate, Counter, Retrace };
+enum class ClockSource { Keyboard, Tick, DosTime, DosDate, Counter, Retrace };
 inline constexpr int CLOCK_SOURCE_COUNT = static_cast<int>(ClockSource::Retrace) + 1;
 
 // What a machine call does, for the busy-wait detection: a long run of clock reads with
@@ -140,7 +140,14 @@ struct Machine {
     void take_signals();  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
     void time_moved();    // the devices and the BIOS clock catch up; host input when due
     void poll_host();
-    void wait_call(Call kind);  // a clock or status read, or a release: the busy-wait's count
+    void wait_call(Call kind);  // a clock read or a release: the busy-wait's count
+    // Every wait call counts. A spin on status alone (the keyboard, a UART's line) can see a
+    // change only with input or a device's event, so a long one sleeps until then.
+    void count_wait() {
+        in_wait_state = true;
+        if (!clock.is_virtual() && ++busy_calls > BUSY_WAIT_CALLS && busy_sources == 0) [[unlikely]]
+            host_sleep(clock.now_us() + LONGEST_SLEEP_US);
+    }
     void end_wait_state();      // real work: a busy-wait, if any, is over
     bool in_wait_state = false; // a wait call since the last real work
     // An interrupt the call itself let through (an unmask, an EOI) arrives right after it.
@@ -240,19 +247,24 @@ struct Machine {
     void port_out(uint16_t port, uint8_t value);
     // Which UART a port belongs to (-1: none), and the register's offset in it.
     static int uart_at(uint16_t port, int* offset) {
-        for (int i = 0; i < 4; ++i) {
-            if (port >= COM_PORT_BASES[i] && port < COM_PORT_BASES[i] + UART_PORT_COUNT) {
-                *offset = port - COM_PORT_BASES[i];
-                return i;
-            }
+        static_assert(UART_PORT_COUNT == 8, "each UART's ports start at a multiple of eight");
+        *offset = port & (UART_PORT_COUNT - 1);
+        switch (port & ~(UART_PORT_COUNT - 1)) {
+        case COM_PORT_BASES[0]: return 0;
+        case COM_PORT_BASES[1]: return 1;
+        case COM_PORT_BASES[2]: return 2;
+        case COM_PORT_BASES[3]: return 3;
+        default: return -1;
         }
-        return -1;
     }
     uint8_t uart_in(int com, int offset) {
         uint8_t v = uart[com].read(offset);
-        // Polling the line's status is waiting for the line: its time goes on meanwhile.
-        if (offset == UART_LSR || offset == UART_MSR)
-            after_clock_read(LINE_STATUS_READ_STEP_US, ClockSource::LineStatus);
+        // Polling the line's status is waiting for the line: its time goes on meanwhile. There
+        // is no change to watch for: input and the devices' events wake the machine.
+        if (offset == UART_LSR || offset == UART_MSR) {
+            in_wait_state = true;
+            clock.advance(LINE_STATUS_READ_STEP_US);
+        }
         return v;
     }
     uint8_t crt_status();
@@ -260,7 +272,7 @@ struct Machine {
 
 // The heartbeat is inline: a machine call's kind is mostly known where it is made, and
 // most calls find nothing to do but count.
-inline void Machine::catch_up(Call kind) {
+[[gnu::always_inline]] inline void Machine::catch_up(Call kind) {
     ++calls;
     if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
     if (kind == Call::Release) clock.sync();
@@ -278,6 +290,8 @@ inline void Machine::catch_up(Call kind) {
     } else if (kind == Call::Inside) {
         // Not a wait, but nothing leaves the machine: a lead may stay.
         if (in_wait_state) end_wait_state();
+    } else if (kind == Call::Status) {
+        count_wait();
     } else {
         wait_call(kind);
     }

@@ -44,7 +44,9 @@ public:
             lsr_ |= UART_LSR_THRE | UART_LSR_TEMT;
             thr_ipending_ = true;
             if (line_) line_->transmit(value);
-            update_iir();  // the receiver's timing is as it was
+            // Only the transmitter's interrupt can have changed; the receiver's timing is as it
+            // was.
+            if (ier_ & UART_IER_THRI) update_iir();
             return;
         }
         if ((offset & 7) == UART_MCR && (value & UART_MCR_ALL) == mcr_) return;
