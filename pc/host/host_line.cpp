@@ -20,7 +20,7 @@ int HostLine::take() {
     return c;
 }
 
-void HostLine::transmit(uint8_t byte) {
+void HostLine::transmit_slow(uint8_t byte) {
     // Sending changes nothing the port sees but CTS, and that only when the bytes waiting
     // for the wire reach the limit.
     const bool had_room = tx_.size() < TX_LIMIT;

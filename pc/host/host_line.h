@@ -46,8 +46,15 @@ public:
         rx_.clear();
         notify_port();
     }
-    // A byte from the port to the caller; dropped when the line is gone.
-    void transmit(uint8_t byte);
+    // A byte from the port to the caller; dropped when the line is gone. A plain line's byte
+    // below the limit is stored here; translation and reaching the limit in transmit_slow().
+    void transmit(uint8_t byte) {
+        if (carrier_ && !telnet_ && !utf8_ && tx_.size() + 1 < TX_LIMIT) {
+            tx_.push_back(static_cast<char>(byte));
+            return;
+        }
+        transmit_slow(byte);
+    }
     // Telnet framing and UTF-8 for the caller's terminal, translated at the line: rx_ and the
     // port see the door's bytes, tx_ holds what goes on the wire. The telnet offers go out
     // at once.
@@ -97,6 +104,7 @@ protected:
         tx_.clear();
         notify_port();
     }
+    void transmit_slow(uint8_t byte);
     void notify_port() {
         if (listener_) listener_->line_changed();
     }
