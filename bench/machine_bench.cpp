@@ -268,10 +268,14 @@ std::string goal(double percent) {
 
 void print_cost(const char* what, const Cost& c, double goal_percent) { print_cost(what, c, goal(goal_percent)); }
 
+// DOS's clock moves on with the timer tick, 65,536 clocks of the interval timer.
+constexpr double DOS_TICK_MS = 65536.0 * 1000.0 / 1'193'182.0;
+
 // What the machine charges for a pause's wake-ups, the floor under the door's figure: a plain
 // program (a child of this one) that sends a frame to a socket another child drains and sleeps
-// in ppoll until the next step, as the animations do: 40 ms, 25 times a second (the arrow's 70).
-Cost frame_loop_floor(uint64_t step_ms, double seconds) {
+// in ppoll until the next step, as the animations do: a DOS tick, 18.2 times a second (the
+// arrow's two ticks).
+Cost frame_loop_floor(double step_ms, double seconds) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return {};
     pid_t drain = ::fork();
@@ -299,7 +303,7 @@ Cost frame_loop_floor(uint64_t step_ms, double seconds) {
         uint64_t next = now_ns();
         for (;;) {
             if (::send(ends[0], frame.data(), frame.size(), MSG_NOSIGNAL) < 0) ::_exit(0);
-            next += step_ms * 1'000'000;
+            next += static_cast<uint64_t>(step_ms * 1e6);
             for (uint64_t now = now_ns(); now < next; now = now_ns()) {
                 timespec wait{0, static_cast<long>(next - now)};
                 ::ppoll(nullptr, 0, &wait, nullptr);
@@ -340,18 +344,18 @@ std::vector<uint64_t> frame_arrivals(const Door& door, std::size_t from) {
 }
 
 // The steps between the frames on the wire, and the step the DOS clock gives them: an
-// animation's delay_ms(33) waits for four hundredths of the DOS clock, 40 ms, and the arrow's
-// delay_ms(66) for seven, 70 ms. The door picks its animation at random; the arrow is the one
-// that draws '>', so what was drawn tells which step to expect.
+// animation's delay_ms(33) lasts until the next tick of the DOS clock, 54.9 ms, and the
+// arrow's delay_ms(66) until the second, 109.9 ms. The door picks its animation at random; the
+// arrow is the one that draws '>', so what was drawn tells which step to expect.
 struct FrameSteps {
-    double expected_ms = 40;
+    double expected_ms = DOS_TICK_MS;
     std::vector<double> ms;
 };
 FrameSteps frame_steps(const Door& door, std::size_t from) {
     FrameSteps f;
-    f.expected_ms = door.received().find('>', from) != std::string::npos ? 70 : 40;
+    f.expected_ms = door.received().find('>', from) != std::string::npos ? 2 * DOS_TICK_MS : DOS_TICK_MS;
     std::vector<uint64_t> frames = frame_arrivals(door, from);
-    // The first step starts wherever in a hundredth the animation began; it is not counted.
+    // The first step starts wherever in a tick the animation began; it is not counted.
     for (std::size_t i = 2; i < frames.size(); ++i)
         f.ms.push_back(static_cast<double>(frames[i] - frames[i - 1]) / 1e6);
     return f;
@@ -366,17 +370,17 @@ void print_frame_steps(const FrameSteps& f) {
     for (double step : f.ms) off.push_back(step - f.expected_ms);
     std::printf("  %-44s %zu steps of %s: off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
                 "  its frames on the wire", f.ms.size(),
-                f.expected_ms == 70 ? "70 ms (the arrow, delay_ms(66))" : "40 ms (delay_ms(33))", stats(off).median,
+                f.expected_ms > DOS_TICK_MS ? "109.9 ms (the arrow, delay_ms(66))" : "54.9 ms (delay_ms(33))", stats(off).median,
                 worst_off(off));
 }
 
 void waiting_costs(double seconds) {
     std::printf("Waiting, the built quillo on a socket line (UART at 115,200 bit/s), %.0f s each:\n",
                 seconds);
-    const Cost floor = frame_loop_floor(40, seconds), arrow_floor = frame_loop_floor(70, seconds);
-    print_cost("a plain loop, a frame each 40 ms", floor,
-               "floor: a plain loop that sends a frame and sleeps, 25 times a second");
-    print_cost("a plain loop, a frame each 70 ms", arrow_floor, "the floor for the arrow, 14 times a second");
+    const Cost floor = frame_loop_floor(DOS_TICK_MS, seconds), arrow_floor = frame_loop_floor(2 * DOS_TICK_MS, seconds);
+    print_cost("a plain loop, a frame each 54.9 ms", floor,
+               "floor: a plain loop that sends a frame and sleeps, 18.2 times a second");
+    print_cost("a plain loop, a frame each 109.9 ms", arrow_floor, "the floor for the arrow, 9.1 times a second");
     for (bool console : {false, true}) {
         const char* where = console ? "with the sysop's console" : "headless";
         {
@@ -407,7 +411,7 @@ void waiting_costs(double seconds) {
                 const std::size_t pause_at = door.received().find(PAUSE);
                 const Cost c = measure(door, seconds);
                 const FrameSteps steps = frame_steps(door, pause_at);
-                const Cost& under = steps.expected_ms == 70 ? arrow_floor : floor;
+                const Cost& under = steps.expected_ms > DOS_TICK_MS ? arrow_floor : floor;
                 char note[64];
                 std::snprintf(note, sizeof note, "%s; %.1fx its floor", goal(0.3).c_str(),
                               under.cpu_percent > 0 ? c.cpu_percent / under.cpu_percent : 0.0);
@@ -640,14 +644,15 @@ void delays() {
     std::printf("  %-44s %7.3f%% of a core (goal < 0.3%%)\n", "CPU in the exit delay, headless",
                 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
     // The steps follow each other as an animation's do; the first one starts wherever in
-    // a hundredth the program happens to be, and is not counted.
+    // a tick the program happens to be, and is not counted. Each then lasts until the second
+    // tick of the DOS clock after it began.
     delay_ms(10);
     act();
     cpu0 = self_cpu_ns();
     wall = 0;
-    off = waits_off(20, 100, [] { delay_ms(100); }, wall);
+    off = waits_off(20, 2 * DOS_TICK_MS, [] { delay_ms(100); }, wall);
     std::printf("  %-44s off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
-                "animation step delay_ms(100), 20 times", stats(off).median, worst_off(off));
+                "step delay_ms(100): 2 DOS ticks, 109.9 ms, 20x", stats(off).median, worst_off(off));
     std::printf("  %-44s %7.3f%% of a core\n", "CPU in the animation steps", 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
     pc::host::power_off();
 }

@@ -48,7 +48,7 @@ void Machine::int21(Regs& r) {
         memory.set_vector(r.al(), {r.ds, r.dx});
         break;
     case 0x2A: {
-        CivilTime t = clock.local_time();
+        CivilTime t = civil_from_local_us(clock.dos_local_us());
         r.cx = static_cast<uint16_t>(t.year);
         r.set_dh(static_cast<uint8_t>(t.month));
         r.set_dl(static_cast<uint8_t>(t.day));
@@ -63,7 +63,7 @@ void Machine::int21(Regs& r) {
             break;
         }
         if (r.cx >= 1980 && r.cx <= 2099 && valid_date(r.cx, r.dh(), r.dl())) {
-            CivilTime t = clock.local_time();
+            CivilTime t = civil_from_local_us(clock.dos_local_us());
             t.year = r.cx;
             t.month = r.dh();
             t.day = r.dl();
@@ -76,7 +76,7 @@ void Machine::int21(Regs& r) {
         break;
     case 0x2C: {
         // The time alone, without the date's arithmetic: a delay loop asks for it at every pass.
-        int64_t in_day = clock.local_us() % US_PER_DAY;
+        int64_t in_day = clock.dos_local_us() % US_PER_DAY;
         if (in_day < 0) in_day += US_PER_DAY;
         const auto hundredths = static_cast<uint32_t>(in_day / 10'000);
         const uint32_t seconds = hundredths / 100;
@@ -89,7 +89,7 @@ void Machine::int21(Regs& r) {
     }
     case 0x2D:
         if (r.ch() < 24 && r.cl() < 60 && r.dh() < 60 && r.dl() < 100) {
-            CivilTime t = clock.local_time();
+            CivilTime t = civil_from_local_us(clock.dos_local_us());
             t.hour = r.ch();
             t.minute = r.cl();
             t.second = r.dh();

@@ -268,21 +268,26 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
     }
     uint64_t now = clock.now_us();
     int64_t local = clock.local_us();
-    auto until_multiple = [&](int64_t unit) {
-        int64_t into = local % unit;
+    // DOS's clock moves on at its ticks: a unit of its time (a second, a day) changes at the
+    // first tick at or after the local time reaches the unit's end.
+    auto dos_unit_change = [&](int64_t unit) {
+        int64_t dos = clock.dos_local_us();
+        int64_t into = dos % unit;
         if (into < 0) into += unit;
-        return now + static_cast<uint64_t>(unit - into);
+        int64_t to_end = dos - into + unit - local;
+        uint64_t tick = clock.next_dos_tick_us();
+        return to_end > 0 ? std::max(tick, now + static_cast<uint64_t>(to_end)) : tick;
     };
-    // When the value just read next differs; DOS time by the hundredth and by the second.
+    // When the value just read next differs; DOS time at its next tick and by the second.
     uint64_t at = NEVER_US, second = NEVER_US;
     switch (source) {
     case ClockSource::Keyboard: return;  // input wakes the machine
     case ClockSource::Tick: at = now + static_cast<uint64_t>(tick_until_us - local); break;
     case ClockSource::DosTime:
-        at = until_multiple(10'000);
-        second = until_multiple(1'000'000);
+        at = clock.next_dos_tick_us();
+        second = dos_unit_change(1'000'000);
         break;
-    case ClockSource::DosDate: at = until_multiple(US_PER_DAY); break;
+    case ClockSource::DosDate: at = dos_unit_change(US_PER_DAY); break;
     case ClockSource::Counter:
     case ClockSource::Retrace: at = now + COUNTER_WATCH_US; break;
     }

@@ -19,6 +19,7 @@ void MachineClock::start_real() {
     now_us_ = 0;
     lead_us_ = 0;
     offset_us_ = 0;
+    dos_anchor_us_ = dos_from_us_ = dos_until_us_ = 0;
     std::tm local{};
     time_t seconds = wall.tv_sec;
     localtime_r(&seconds, &local);
@@ -39,7 +40,22 @@ void MachineClock::start_virtual(const CivilTime& start) {
     lead_us_ = 0;
     offset_us_ = 0;
     monotonic_start_us_ = 0;
+    dos_anchor_us_ = dos_from_us_ = dos_until_us_ = 0;
     start_local_us_ = local_us_from_civil(start);
+}
+
+void MachineClock::find_dos_tick() const {
+    // Tick n since the anchor begins at the first microsecond at or after n * 65536 input
+    // clocks of the interval timer.
+    auto edge = [](uint64_t ticks) {
+        return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * 65536ULL * 1'000'000ULL +
+                                      PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
+    };
+    const uint64_t since = now_us_ - dos_anchor_us_;
+    const auto ticks = static_cast<uint64_t>(static_cast<unsigned __int128>(since) * PIT_INPUT_HZ /
+                                             (65536ULL * 1'000'000ULL));
+    dos_from_us_ = dos_anchor_us_ + edge(ticks);
+    dos_until_us_ = dos_anchor_us_ + edge(ticks + 1);
 }
 
 int64_t MachineClock::day_number() const {

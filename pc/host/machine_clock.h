@@ -67,9 +67,23 @@ public:
     // Local date and time, in microseconds since 1970-01-01 00:00 local.
     int64_t local_us() const { return start_local_us_ + offset_us_ + static_cast<int64_t>(now_us_); }
     CivilTime local_time() const { return civil_from_local_us(local_us()); }
-    // DOS set date / set time: moves the machine's idea of local time, not the host's.
+    // DOS set date / set time: moves the machine's idea of local time, not the host's. DOS's
+    // clock counts its ticks from here.
     void set_local_us(int64_t local) {
         offset_us_ = local - start_local_us_ - static_cast<int64_t>(now_us_);
+        dos_anchor_us_ = now_us_;
+        dos_from_us_ = dos_until_us_ = 0;
+    }
+    // The time of day as DOS reads it: DOS keeps it from the timer tick, so it moves on 18.2
+    // times a second (the local time at the last tick since the clock was started or set).
+    int64_t dos_local_us() const {
+        if (now_us_ < dos_from_us_ || now_us_ >= dos_until_us_) find_dos_tick();
+        return start_local_us_ + offset_us_ + static_cast<int64_t>(dos_from_us_);
+    }
+    // The machine time at which DOS's clock next moves on.
+    uint64_t next_dos_tick_us() const {
+        if (now_us_ < dos_from_us_ || now_us_ >= dos_until_us_) find_dos_tick();
+        return dos_until_us_;
     }
 
     // Input clocks of the interval timer since power-on.
@@ -81,6 +95,8 @@ public:
     int64_t day_number() const;
 
 private:
+    void find_dos_tick() const;
+
     bool virtual_ = false;
     uint64_t now_us_ = 0;
     uint64_t lead_us_ = 0;
@@ -88,6 +104,10 @@ private:
     int64_t start_local_us_ = 0;
     int64_t offset_us_ = 0;
     int calls_since_sync_ = 0;
+    uint64_t dos_anchor_us_ = 0;  // machine time DOS's ticks count from
+    // The machine times of the tick DOS's clock shows and of the next, kept for the reads
+    // between them.
+    mutable uint64_t dos_from_us_ = 0, dos_until_us_ = 0;
 };
 
 }  // namespace pc::host

@@ -126,7 +126,7 @@ struct Machine {
     uint64_t last_act_us = 0;      // the program's last real work
     int busy_calls = 0;
     // The earliest machine time at which a clock value the program read since the machine
-    // last slept would read differently; DOS time separately, by the hundredth and the second.
+    // last slept would read differently; DOS time separately, by its tick and by the second.
     uint64_t watch_us = NEVER_US, watch_time_fine_us = NEVER_US, watch_time_second_us = NEVER_US;
     std::vector<pollfd> poll_fds;  // kept from one sleep to the next
     uint64_t sleeps = 0;           // host sleeps, for the wake-up figures
@@ -193,7 +193,7 @@ struct Machine {
     int quiet_passes = 0;       // passes in a row that saw no change
     uint64_t pending_jump_us = NEVER_US;  // where the busy-wait's next clock read jumps to
     uint8_t busy_sources = 0;   // and since the busy-wait began
-    // The earliest change the pass before could see (DOS time by the hundredth, by the second).
+    // The earliest change the pass before could see (DOS time by its tick, by the second).
     uint64_t previous_pass_until = NEVER_US, previous_pass_second_us = NEVER_US;
     void settle_lead();  // sleeps until the host's time has caught up with the machine's
     void update_bios_clock() {

@@ -239,7 +239,7 @@ TEST_F(PauseTest, APauseEndsTheVisitLikeAnyKeyWait) {
         {"the caller's time is used up",
          [] {
              door_state.time_left = 1;
-             host::advance_clock_ms(55000);
+             host::advance_clock_ms(55100);  // DOS's clock then shows 55 s: the same seed
          },
          -1, "Sorry, your time has expired!", 60000},
         {"three idle minutes", [] {}, -1, "Keyboard input time has expired!", 183000},

@@ -62,12 +62,13 @@ TEST(ElapsedMilliseconds, CountsOnlyTheClocksForwardSteps) {
     }
 }
 
-TEST_F(PauseTimingTest, WaitsLastTheirTimeInTheDosClocksHundredths) {
+TEST_F(PauseTimingTest, WaitsEndAtTheTickOfTheDosClockTheyWaitFor) {
+    // DOS's time moves on with the timer tick, 54.9 ms; each wait here starts on a tick.
     struct Case {
         uint32_t wait;
         uint64_t at_least, at_most;
     };
-    for (const Case& c : {Case{0, 0, 1}, Case{33, 30, 50}, Case{66, 60, 80}, Case{1000, 990, 1010}}) {
+    for (const Case& c : {Case{0, 0, 1}, Case{33, 54, 56}, Case{66, 109, 111}, Case{1000, 1043, 1045}}) {
         SCOPED_TRACE(c.wait);
         const uint64_t taken = ms_taken_by(c.wait);
         EXPECT_GE(taken, c.at_least);
@@ -91,18 +92,18 @@ TEST_F(PauseTimingTest, MidnightWhereverItFallsBetweenTheDateAndTheTime) {
 
         set_dos_clock(2026, 12, 31, 23, 59, 59, 99);
         for (int i = 0; i < phase; ++i) door_seconds_of_day();
-        const uint64_t taken = ms_taken_by(33);
-        EXPECT_GE(taken, 30u);
-        EXPECT_LE(taken, 50u);
+        const uint64_t taken = ms_taken_by(33);  // the next tick
+        EXPECT_GE(taken, 54u);
+        EXPECT_LE(taken, 56u);
     }
 }
 
 TEST_F(PauseTimingTest, AClockSetBackBeforeAWaitDoesNotLengthenIt) {
     door_clock_ms();
     set_dos_clock(2026, 12, 21, 8, 0, 0, 0);
-    const uint64_t taken = ms_taken_by(33);
-    EXPECT_GE(taken, 30u);
-    EXPECT_LE(taken, 50u);
+    const uint64_t taken = ms_taken_by(33);  // the next tick
+    EXPECT_GE(taken, 54u);
+    EXPECT_LE(taken, 56u);
 }
 
 TEST_F(PauseTimingTest, SecondsSince1970FromTheDosDateAndTime) {

@@ -27,7 +27,7 @@ TEST_F(VirtualClock, CrossesMidnightInDateTimeAndTicks) {
     EXPECT_EQ(t.ch(), 0);
     EXPECT_EQ(t.cl(), 0);
     EXPECT_EQ(t.dh(), 0);
-    EXPECT_GE(t.dl(), 49);
+    EXPECT_EQ(t.dl(), 48);                       // DOS's clock at its 27th tick: 1.483 s on
     pc::Regs d = call(0x21, 0x2A00);
     EXPECT_EQ(d.cx, 2027);
     EXPECT_EQ(d.dh(), 1);
@@ -38,6 +38,26 @@ TEST_F(VirtualClock, CrossesMidnightInDateTimeAndTicks) {
     pc::Regs r = call(0x1A, 0x0000);
     EXPECT_EQ(r.al(), 1);
     EXPECT_EQ(pc::peekb(0x40, 0x70), 0);         // reading the BIOS time clears it
+}
+
+TEST_F(VirtualClock, DosTimeMovesOnAtTheTimerTickWithItsDate) {
+    // DOS keeps its time from the timer tick, 54.9 ms: a time set reads back as set, and the
+    // date turns with the time, not with the local time underneath.
+    ASSERT_EQ(call(0x21, 0x2D00, 0, 0x173B, 0x3B63).al(), 0);  // 23:59:59.99
+    struct Step {
+        uint64_t advance_ms;
+        uint8_t hour, second, hundredths, day;
+    };
+    for (const Step& s : {Step{0, 23, 59, 99, 31}, Step{54, 23, 59, 99, 31}, Step{1, 0, 0, 4, 1},
+                          Step{54, 0, 0, 4, 1}, Step{1, 0, 0, 9, 1}}) {
+        pc::host::advance_clock_ms(s.advance_ms);
+        SCOPED_TRACE(pc::host::clock_ms());
+        pc::Regs t = call(0x21, 0x2C00);
+        EXPECT_EQ(t.ch(), s.hour);
+        EXPECT_EQ(t.dh(), s.second);
+        EXPECT_EQ(t.dl(), s.hundredths);
+        EXPECT_EQ(call(0x21, 0x2A00).dl(), s.day);
+    }
 }
 
 TEST_F(VirtualClock, BusyWaitsOnEachSourceTerminate) {
@@ -75,8 +95,8 @@ protected:
 
 TEST_F(HostClock, ReadsAfterABusyWaitOnTheTimeOfDayDoNotJump) {
     // A frame's delay as a pause animation makes it: the DOS date, time and date again in a
-    // loop until four hundredths went by; then the program's own key check (the keyboard, the
-    // line's status, the time of day twice) and its next output.
+    // loop until DOS's time moved on four times (four ticks); then the program's own key check
+    // (the keyboard, the line's status, the time of day twice) and its next output.
     int stray = 0;
     for (int frame = 0; frame < 5; ++frame) {
         uint8_t last = hundredths();
@@ -97,6 +117,6 @@ TEST_F(HostClock, ReadsAfterABusyWaitOnTheTimeOfDayDoNotJump) {
         if (hundredths() != last || hundredths() != last) ++stray;
         pc::outp(0x3FF, 0);  // the next frame
     }
-    // Only a host that stalled this process for a hundredth could move a reading on.
+    // Only a host that stalled this process for a tick could move a reading on.
     EXPECT_LE(stray, 1);
 }

@@ -28,10 +28,12 @@ TEST_F(DoorTimeTest, ElapsedSecondsAllowOneMidnight) {
 TEST_F(DoorTimeTest, MinutesUsedAreWholeMinutesSinceEntry) {
     door_state.entry_hour = 12;
     door_state.time_left = 10;
+    // DOS's clock shows the time of its last tick (54.9 ms apart): a minute counts from the
+    // first tick after it.
     const struct {
         uint64_t advance_ms;
         int used;
-    } steps[] = {{59'000, 0}, {1'000, 1}, {59'999, 1}, {1, 2}, {600'000, 12}};
+    } steps[] = {{59'000, 0}, {1'000, 0}, {55, 1}, {59'844, 1}, {200, 2}, {600'000, 12}};
     for (const auto& step : steps) {
         host::advance_clock_ms(step.advance_ms);
         EXPECT_EQ(door_minutes_used(), step.used);

@@ -100,8 +100,8 @@ TEST_F(RemoteProbesTest, UnansweredProbesWaitByLineSpeed) {
         const uint64_t start = host::clock_ms();
         EXPECT_EQ(c.probe(), 0);
         const uint64_t took = host::clock_ms() - start;
-        EXPECT_GE(took, c.wait_ms - 10);   // whole seconds of a clock counting hundredths
-        EXPECT_LT(took, c.wait_ms + 50);
+        EXPECT_GE(took, c.wait_ms - 60);   // whole seconds on DOS's clock, which moves at its ticks
+        EXPECT_LT(took, c.wait_ms + 60);
         EXPECT_EQ(line.take_received(), c.sent);
     }
 }
@@ -141,7 +141,7 @@ TEST_F(RemoteProbesTest, WaitByteReturnsWhatCameOrEndsOnCarrierLoss) {
     EXPECT_EQ(com_wait_byte(1), 'A');
     const uint64_t start = host::clock_ms();
     EXPECT_EQ(com_wait_byte(2), -1);
-    EXPECT_GE(host::clock_ms() - start, 1990u);
+    EXPECT_GE(host::clock_ms() - start, 1940u);  // whole seconds on DOS's clock, by its ticks
     EXPECT_EQ(com_wait_byte(0), -1);
 
     line.set_carrier(false);
