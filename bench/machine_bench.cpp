@@ -652,7 +652,7 @@ void delays() {
     wall = 0;
     off = waits_off(20, 2 * DOS_TICK_MS, [] { delay_ms(100); }, wall);
     std::printf("  %-44s off by median %+.3f ms, worst %+.3f ms  (goal within 2 ms)\n",
-                "step delay_ms(100): 2 DOS ticks, 109.9 ms, 20x", stats(off).median, worst_off(off));
+                "delay_ms(100): 2 DOS ticks, 109.9 ms, 20x", stats(off).median, worst_off(off));
     std::printf("  %-44s %7.3f%% of a core\n", "CPU in the animation steps", 100 * (self_cpu_ns() - cpu0) / (wall * 1e6));
     pc::host::power_off();
 }

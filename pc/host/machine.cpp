@@ -276,7 +276,7 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
         if (into < 0) into += unit;
         int64_t to_end = dos - into + unit - local;
         uint64_t tick = clock.next_dos_tick_us();
-        return to_end > 0 ? std::max(tick, now + static_cast<uint64_t>(to_end)) : tick;
+        return to_end > 0 ? std::max(tick, clock.dos_tick_from_us(now + static_cast<uint64_t>(to_end))) : tick;
     };
     // When the value just read next differs; DOS time at its next tick and by the second.
     uint64_t at = NEVER_US, second = NEVER_US;

@@ -44,18 +44,28 @@ void MachineClock::start_virtual(const CivilTime& start) {
     start_local_us_ = local_us_from_civil(start);
 }
 
+namespace {
+// Tick n of DOS's clock begins at the first microsecond at or after n * 65536 input clocks of
+// the interval timer; the tick under a time is the last one begun by then.
+uint64_t dos_tick_start(uint64_t ticks) {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * 65536ULL * 1'000'000ULL +
+                                  PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
+}
+uint64_t dos_tick_under(uint64_t us) {
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(us) * PIT_INPUT_HZ / (65536ULL * 1'000'000ULL));
+}
+}  // namespace
+
 void MachineClock::find_dos_tick() const {
-    // Tick n since the anchor begins at the first microsecond at or after n * 65536 input
-    // clocks of the interval timer.
-    auto edge = [](uint64_t ticks) {
-        return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * 65536ULL * 1'000'000ULL +
-                                      PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
-    };
-    const uint64_t since = now_us_ - dos_anchor_us_;
-    const auto ticks = static_cast<uint64_t>(static_cast<unsigned __int128>(since) * PIT_INPUT_HZ /
-                                             (65536ULL * 1'000'000ULL));
-    dos_from_us_ = dos_anchor_us_ + edge(ticks);
-    dos_until_us_ = dos_anchor_us_ + edge(ticks + 1);
+    const uint64_t ticks = dos_tick_under(now_us_ - dos_anchor_us_);
+    dos_from_us_ = dos_anchor_us_ + dos_tick_start(ticks);
+    dos_until_us_ = dos_anchor_us_ + dos_tick_start(ticks + 1);
+}
+
+uint64_t MachineClock::dos_tick_from_us(uint64_t at_us) const {
+    if (at_us <= dos_anchor_us_) return dos_anchor_us_;
+    const uint64_t since = at_us - dos_anchor_us_, ticks = dos_tick_under(since);
+    return dos_anchor_us_ + dos_tick_start(dos_tick_start(ticks) == since ? ticks : ticks + 1);
 }
 
 int64_t MachineClock::day_number() const {

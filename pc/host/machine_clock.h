@@ -85,6 +85,8 @@ public:
         if (now_us_ < dos_from_us_ || now_us_ >= dos_until_us_) find_dos_tick();
         return dos_until_us_;
     }
+    // The machine time of DOS's first tick at or after machine time at_us.
+    uint64_t dos_tick_from_us(uint64_t at_us) const;
 
     // Input clocks of the interval timer since power-on.
     uint64_t pit_clocks() const {

@@ -1,5 +1,6 @@
 // The virtual machine clock behind the DOS time, the BIOS tick count and the retrace bits.
 #include "machine_fixture.h"
+#include "pc/host/machine_clock.h"
 
 class VirtualClock : public MachineTest {
 protected:
@@ -57,6 +58,25 @@ TEST_F(VirtualClock, DosTimeMovesOnAtTheTimerTickWithItsDate) {
         EXPECT_EQ(t.dh(), s.second);
         EXPECT_EQ(t.dl(), s.hundredths);
         EXPECT_EQ(call(0x21, 0x2A00).dl(), s.day);
+    }
+}
+
+TEST(DosClockTicks, TheFirstTickAtOrAfterATime) {
+    // What a wait for DOS's next second sleeps until: its tick, not the moment the second
+    // begins underneath (waking there would find nothing changed).
+    pc::host::MachineClock clock;
+    pc::host::CivilTime start;
+    start.year = 2026;
+    start.month = 12;
+    start.day = 22;
+    clock.start_virtual(start);
+    struct Case {
+        uint64_t at_us, tick_us;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 54926}, Case{54925, 54926}, Case{54926, 54926},
+                          Case{54927, 109851}, Case{1'000'000, 1'043'583}}) {
+        SCOPED_TRACE(c.at_us);
+        EXPECT_EQ(clock.dos_tick_from_us(c.at_us), c.tick_us);
     }
 }
 
