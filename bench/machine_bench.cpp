@@ -31,6 +31,7 @@
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
 #include "pc/host/host_line.h"
+#include "pc/host/machine_clock.h"
 #include "pc/host/machine.h"
 #include "pc/pc.h"
 
@@ -269,7 +270,7 @@ std::string goal(double percent) {
 void print_cost(const char* what, const Cost& c, double goal_percent) { print_cost(what, c, goal(goal_percent)); }
 
 // DOS's clock moves on with the timer tick, 65,536 clocks of the interval timer.
-constexpr double DOS_TICK_MS = 65536.0 * 1000.0 / 1'193'182.0;
+constexpr double DOS_TICK_MS = 65536.0 * 1000.0 / pc::host::PIT_INPUT_HZ;
 
 // What the machine charges for a pause's wake-ups, the floor under the door's figure: a plain
 // program (a child of this one) that sends a frame to a socket another child drains and sleeps

@@ -48,7 +48,7 @@ void Machine::int21(Regs& r) {
         memory.set_vector(r.al(), {r.ds, r.dx});
         break;
     case 0x2A: {
-        CivilTime t = civil_from_local_us(clock.dos_local_us());
+        CivilTime t = clock.dos_time();
         r.cx = static_cast<uint16_t>(t.year);
         r.set_dh(static_cast<uint8_t>(t.month));
         r.set_dl(static_cast<uint8_t>(t.day));
@@ -63,7 +63,7 @@ void Machine::int21(Regs& r) {
             break;
         }
         if (r.cx >= 1980 && r.cx <= 2099 && valid_date(r.cx, r.dh(), r.dl())) {
-            CivilTime t = civil_from_local_us(clock.dos_local_us());
+            CivilTime t = clock.dos_time();
             t.year = r.cx;
             t.month = r.dh();
             t.day = r.dl();
@@ -89,7 +89,7 @@ void Machine::int21(Regs& r) {
     }
     case 0x2D:
         if (r.ch() < 24 && r.cl() < 60 && r.dh() < 60 && r.dl() < 100) {
-            CivilTime t = civil_from_local_us(clock.dos_local_us());
+            CivilTime t = clock.dos_time();
             t.hour = r.ch();
             t.minute = r.cl();
             t.second = r.dh();

@@ -207,10 +207,7 @@ void Machine::refresh_bios_clock() {
     uint32_t ticks = clock.ticks_since_midnight();
     // The local time span this tick covers, so that the next calls need not divide again.
     int64_t day_start = clock.day_number() * US_PER_DAY;
-    auto edge = [](uint64_t t) {
-        return static_cast<int64_t>((static_cast<unsigned __int128>(t) * 65536ULL * 1'000'000ULL +
-                                     PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
-    };
+    auto edge = [](uint64_t t) { return static_cast<int64_t>(tick_start_us(t)); };
     tick_from_us = day_start + edge(ticks);
     tick_until_us = ticks + 1 >= TICKS_PER_DAY ? day_start + US_PER_DAY : day_start + edge(ticks + 1);
     if (tick_from_us > clock.local_us()) tick_from_us = clock.local_us();
@@ -274,9 +271,8 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
         int64_t dos = clock.dos_local_us();
         int64_t into = dos % unit;
         if (into < 0) into += unit;
-        int64_t to_end = dos - into + unit - local;
-        uint64_t tick = clock.next_dos_tick_us();
-        return to_end > 0 ? std::max(tick, clock.dos_tick_from_us(now + static_cast<uint64_t>(to_end))) : tick;
+        int64_t to_end = dos - into + unit - local;  // 0 or less: the end is passed, the next tick
+        return clock.dos_tick_from_us(now + static_cast<uint64_t>(std::max<int64_t>(to_end, 1)));
     };
     // When the value just read next differs; DOS time at its next tick and by the second.
     uint64_t at = NEVER_US, second = NEVER_US;
@@ -371,8 +367,8 @@ void Machine::end_wait_state() {
 }
 
 void Machine::wait_call(Call kind) {
-    in_wait_state = true;
     if (kind == Call::Release) {
+        in_wait_state = true;
         busy_calls = 0;
         pending_jump_us = NEVER_US;
         busy_sources = 0;  // the watches are the release's to use

@@ -44,28 +44,16 @@ void MachineClock::start_virtual(const CivilTime& start) {
     start_local_us_ = local_us_from_civil(start);
 }
 
-namespace {
-// Tick n of DOS's clock begins at the first microsecond at or after n * 65536 input clocks of
-// the interval timer; the tick under a time is the last one begun by then.
-uint64_t dos_tick_start(uint64_t ticks) {
-    return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * 65536ULL * 1'000'000ULL +
-                                  PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
-}
-uint64_t dos_tick_under(uint64_t us) {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(us) * PIT_INPUT_HZ / (65536ULL * 1'000'000ULL));
-}
-}  // namespace
-
 void MachineClock::find_dos_tick() const {
-    const uint64_t ticks = dos_tick_under(now_us_ - dos_anchor_us_);
-    dos_from_us_ = dos_anchor_us_ + dos_tick_start(ticks);
-    dos_until_us_ = dos_anchor_us_ + dos_tick_start(ticks + 1);
+    const uint64_t ticks = ticks_in_us(now_us_ - dos_anchor_us_);
+    dos_from_us_ = dos_anchor_us_ + tick_start_us(ticks);
+    dos_until_us_ = dos_anchor_us_ + tick_start_us(ticks + 1);
 }
 
 uint64_t MachineClock::dos_tick_from_us(uint64_t at_us) const {
     if (at_us <= dos_anchor_us_) return dos_anchor_us_;
-    const uint64_t since = at_us - dos_anchor_us_, ticks = dos_tick_under(since);
-    return dos_anchor_us_ + dos_tick_start(dos_tick_start(ticks) == since ? ticks : ticks + 1);
+    const uint64_t since = at_us - dos_anchor_us_, ticks = ticks_in_us(since);
+    return dos_anchor_us_ + tick_start_us(tick_start_us(ticks) == since ? ticks : ticks + 1);
 }
 
 int64_t MachineClock::day_number() const {
@@ -75,8 +63,7 @@ int64_t MachineClock::day_number() const {
 
 uint32_t MachineClock::ticks_since_midnight() const {
     int64_t in_day = local_us() - day_number() * US_PER_DAY;
-    auto ticks = static_cast<unsigned __int128>(in_day) * PIT_INPUT_HZ / (65536ULL * 1'000'000ULL);
-    uint32_t t = static_cast<uint32_t>(ticks);
+    auto t = static_cast<uint32_t>(ticks_in_us(static_cast<uint64_t>(in_day)));
     return t >= TICKS_PER_DAY ? TICKS_PER_DAY - 1 : t;
 }
 

@@ -12,6 +12,16 @@ inline constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // what the BIOS counts to 
 
 uint64_t host_monotonic_us();
 
+// The timer tick, 65,536 clocks of the interval timer: tick n begins at the first microsecond
+// at or after n ticks, and the ticks in a span are those begun by its end.
+inline uint64_t tick_start_us(uint64_t ticks) {
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * 65536ULL * 1'000'000ULL +
+                                  PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
+}
+inline uint64_t ticks_in_us(uint64_t us) {
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(us) * PIT_INPUT_HZ / (65536ULL * 1'000'000ULL));
+}
+
 // A call need not see the host's time to the microsecond: the machine reads the host clock
 // only every this many calls (and at every release).
 inline constexpr int CALLS_PER_CLOCK_READ = 64;
@@ -66,7 +76,6 @@ public:
 
     // Local date and time, in microseconds since 1970-01-01 00:00 local.
     int64_t local_us() const { return start_local_us_ + offset_us_ + static_cast<int64_t>(now_us_); }
-    CivilTime local_time() const { return civil_from_local_us(local_us()); }
     // DOS set date / set time: moves the machine's idea of local time, not the host's. DOS's
     // clock counts its ticks from here.
     void set_local_us(int64_t local) {
@@ -77,12 +86,13 @@ public:
     // The time of day as DOS reads it: DOS keeps it from the timer tick, so it moves on 18.2
     // times a second (the local time at the last tick since the clock was started or set).
     int64_t dos_local_us() const {
-        if (now_us_ < dos_from_us_ || now_us_ >= dos_until_us_) find_dos_tick();
+        keep_dos_tick();
         return start_local_us_ + offset_us_ + static_cast<int64_t>(dos_from_us_);
     }
+    CivilTime dos_time() const { return civil_from_local_us(dos_local_us()); }
     // The machine time at which DOS's clock next moves on.
     uint64_t next_dos_tick_us() const {
-        if (now_us_ < dos_from_us_ || now_us_ >= dos_until_us_) find_dos_tick();
+        keep_dos_tick();
         return dos_until_us_;
     }
     // The machine time of DOS's first tick at or after machine time at_us.
@@ -97,6 +107,9 @@ public:
     int64_t day_number() const;
 
 private:
+    void keep_dos_tick() const {
+        if (now_us_ < dos_from_us_ || now_us_ >= dos_until_us_) find_dos_tick();
+    }
     void find_dos_tick() const;
 
     bool virtual_ = false;

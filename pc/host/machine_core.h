@@ -259,12 +259,10 @@ struct Machine {
     }
     uint8_t uart_in(int com, int offset) {
         uint8_t v = uart[com].read(offset);
-        // Polling the line's status is waiting for the line: its time goes on meanwhile. There
-        // is no change to watch for: input and the devices' events wake the machine.
-        if (offset == UART_LSR || offset == UART_MSR) {
-            in_wait_state = true;
-            clock.advance(LINE_STATUS_READ_STEP_US);
-        }
+        // Polling the line's status is waiting for the line (the call counted as a wait): its
+        // time goes on meanwhile. There is no change to watch for: input and the devices'
+        // events wake the machine.
+        if (offset == UART_LSR || offset == UART_MSR) clock.advance(LINE_STATUS_READ_STEP_US);
         return v;
     }
     uint8_t crt_status();
