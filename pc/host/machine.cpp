@@ -157,6 +157,8 @@ void power_on(const Config& config) {
     m.devices_at_us = NEVER_US;
     m.in_catch_up = false;
     m.terminate_call = 0;
+    m.calls_to_attention = 1;
+    m.next_virtual_poll_call = VIRTUAL_POLL_CALLS;
     m.clock_was_set();
     m.update_bios_clock();
 
@@ -324,6 +326,25 @@ void Machine::after_clock_read(uint64_t step, ClockSource source) {
         pending_jump_us = until;
 }
 
+Machine& make_machine() {
+    the_machine = new Machine;
+    return *the_machine;
+}
+
+void Machine::attention() {
+    if (calls_to_attention <= 0) {
+        uint64_t next = CALLS_PER_CLOCK_READ;
+        if (terminate_call > calls && terminate_call - calls < next) next = terminate_call - calls;
+        calls_to_attention = static_cast<int>(next);
+        clock.sync();
+        if (clock.is_virtual() && calls >= next_virtual_poll_call) {
+            next_virtual_poll_call = calls + VIRTUAL_POLL_CALLS;
+            poll_host();
+        }
+    }
+    take_signals();
+}
+
 void Machine::take_signals() {
     if (calls == terminate_call && !exiting) {
         exiting = true;
@@ -343,9 +364,8 @@ void Machine::take_signals() {
 void Machine::time_moved() {
     update_bios_clock();
     advance_devices();
-    bool due = clock.is_virtual() ? (calls & 1023) == 0
-                                  : clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US;
-    if (due) poll_host();
+    // The virtual clock's calls look for host input by their count (attention()).
+    if (!clock.is_virtual() && clock.host_us() - last_host_poll_us >= HOST_POLL_INTERVAL_US) poll_host();
 }
 
 void Machine::poll_host() {
@@ -421,7 +441,10 @@ bool Machine::service_host(bool draw_now) {
 bool Machine::host_sleep(uint64_t deadline_us) {
     // Until the host's time reaches the deadline: a lead the machine's time has is slept off.
     if (!clock.is_virtual()) {
-        clock.sync_if_behind();
+        // The host's time since the clock was last read counts: a sleep measured from a time
+        // some calls old would be too long, and a lead the host has caught up with is gone
+        // (else a wait for it to go would find its deadline passed and the lead still there).
+        clock.sync_after_sleep();
         update_bios_clock();
         advance_devices();
     }
@@ -511,28 +534,6 @@ void Machine::deliver_interrupts() {
         --interrupt_depth;
         interrupt_flag = saved;  // IRET
         if (interrupt_depth >= 8) break;
-    }
-}
-
-void Machine::run_vector(uint8_t vector, Regs* regs) {
-    int index = 0;
-    InterruptHandler handler = nullptr;
-    switch (memory.resolve(memory.vector(vector), &index, &handler)) {
-    case VectorTarget::Program: {
-        bool saved = interrupt_flag;
-        interrupt_flag = false;
-        handler();
-        interrupt_flag = saved;
-        break;
-    }
-    case VectorTarget::Builtin:
-        builtin_service(index, regs);
-        break;
-    case VectorTarget::Fossil:
-        if (regs) int14_fossil(*regs);
-        break;
-    case VectorTarget::Unknown:
-        break;  // whatever is there, it returns at once
     }
 }
 

@@ -108,6 +108,9 @@ MemoryLine memory_line(int com);         // 1..4
 // the counter 0 latch, the tick count, INT 16h/01h finding no key), 10 us per CRT status read
 // or UART line or modem status read; a release less when a device's next event comes sooner.
 uint64_t clock_ms();                     // milliseconds since power-on
+// Real clock: how far the machine's time runs ahead of the host's after a busy-wait jumped it
+// on (slept off before the program's next real work).
+uint64_t clock_lead_us();
 void advance_clock_ms(uint64_t ms);      // virtual clock only
 
 // Machine calls since power-on, and an end of the program as SIGTERM brings it (exit list, code

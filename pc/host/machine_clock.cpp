@@ -15,7 +15,6 @@ void MachineClock::start_real() {
     timespec wall{};
     clock_gettime(CLOCK_REALTIME, &wall);
     monotonic_start_us_ = host_monotonic_us();
-    calls_since_sync_ = 0;
     now_us_ = 0;
     lead_us_ = 0;
     offset_us_ = 0;

@@ -23,7 +23,7 @@ inline uint64_t ticks_in_us(uint64_t us) {
 }
 
 // A call need not see the host's time to the microsecond: the machine reads the host clock
-// only every this many calls (and at every release).
+// only every this many calls (and at every release and before every sleep).
 inline constexpr int CALLS_PER_CLOCK_READ = 64;
 
 class MachineClock {
@@ -32,23 +32,12 @@ public:
     void start_virtual(const CivilTime& start);
     bool is_virtual() const { return virtual_; }
 
-    // Reads the host clock (real clock only): what a release does first.
+    // Reads the host clock (real clock only): what a release does first, and every
+    // CALLS_PER_CLOCK_READ calls of any other kind (the machine counts them), so that a run of
+    // calls (a frame of port writes, a loop's reads) does not read it at each.
     void sync() {
         if (virtual_) return;
         now_us_ = host_monotonic_us() - monotonic_start_us_ + lead_us_;
-        calls_since_sync_ = 0;
-    }
-    // Every other call: the time stays that of the last read for a few calls, so that a run
-    // of calls (a frame of port writes, a loop's reads) reads the host clock every
-    // CALLS_PER_CLOCK_READ calls, not at each.
-    void sync_soon() {
-        if (virtual_) return;
-        if (++calls_since_sync_ < CALLS_PER_CLOCK_READ) return;
-        sync();
-    }
-    // Before the host sleeps: a sleep measured from a time some calls old would be too long.
-    void sync_if_behind() {
-        if (calls_since_sync_ > 0) sync();
     }
     uint64_t now_us() const { return now_us_; }
     // Real clock: how far the machine's time runs ahead of the host's. A busy-waiting program
@@ -66,7 +55,6 @@ public:
         uint64_t host = host_monotonic_us() - monotonic_start_us_;
         lead_us_ = now_us_ > host ? now_us_ - host : 0;
         now_us_ = host + lead_us_;
-        calls_since_sync_ = 0;
     }
     // The host's own time on the machine's scale (the machine's without its lead).
     uint64_t host_us() const { return now_us_ - lead_us_; }
@@ -118,7 +106,6 @@ private:
     uint64_t monotonic_start_us_ = 0;
     int64_t start_local_us_ = 0;
     int64_t offset_us_ = 0;
-    int calls_since_sync_ = 0;
     uint64_t dos_anchor_us_ = 0;  // machine time DOS's ticks count from
     // The machine times of the tick DOS's clock shows and of the next, kept for the reads
     // between them.

@@ -43,6 +43,7 @@ inline constexpr uint64_t LONGEST_SLEEP_US = 1'000'000;
 inline constexpr uint64_t IDLE_WATCH_US = 1'000'000;
 // How often host input is looked for while the program runs without waiting.
 inline constexpr uint64_t HOST_POLL_INTERVAL_US = 1000;
+inline constexpr uint64_t VIRTUAL_POLL_CALLS = 1024;  // the same, on the virtual clock
 inline constexpr uint64_t DRAW_INTERVAL_US = 10000;
 // After how many clock reads with nothing else done (a busy-wait) the machine lets the
 // program's time jump to when the value read could next differ, and the host sleeps once the
@@ -135,8 +136,13 @@ struct Machine {
     int64_t tick_from_us = 0, tick_until_us = 0;  // local time for which shown_ticks holds
     bool in_catch_up = false;
     uint64_t terminate_call = 0;  // a test's SIGTERM at that call; 0 = none
+    // Calls until the next read of the host clock (the virtual clock: a look for host input
+    // every VIRTUAL_POLL_CALLS), or a test's SIGTERM if that comes sooner.
+    int calls_to_attention = 1;
+    uint64_t next_virtual_poll_call = 0;
 
     void catch_up(Call kind);
+    void attention();     // the host clock read when due, then signals
     void take_signals();  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
     void time_moved();    // the devices and the BIOS clock catch up; host input when due
     void poll_host();
@@ -272,13 +278,11 @@ struct Machine {
 // most calls find nothing to do but count.
 [[gnu::always_inline]] inline void Machine::catch_up(Call kind) {
     ++calls;
-    if (calls == terminate_call || signal_arrived()) [[unlikely]] take_signals();
+    if (--calls_to_attention == 0 || signal_arrived()) [[unlikely]] attention();
     if (kind == Call::Release) clock.sync();
-    else clock.sync_soon();
     // Most calls come within the same host clock read: nothing has moved for the devices, and
     // host input is looked for only as time goes by.
     if (clock.now_us() != devices_at_us) time_moved();
-    else if (clock.is_virtual() && (calls & 1023) == 0) [[unlikely]] poll_host();
     if (kind == Call::Look) {
         // neither a wait nor work
     } else if (kind == Call::Act) {
@@ -296,10 +300,35 @@ struct Machine {
     after_call();
 }
 
+// A service call runs what its vector points at; most often one of the machine's own.
+inline void Machine::run_vector(uint8_t vector, Regs* regs) {
+    int index = 0;
+    InterruptHandler handler = nullptr;
+    switch (memory.resolve_vector(vector, &index, &handler)) {
+    case VectorTarget::Program: {
+        bool saved = interrupt_flag;
+        interrupt_flag = false;
+        handler();
+        interrupt_flag = saved;
+        break;
+    }
+    case VectorTarget::Builtin:
+        builtin_service(index, regs);
+        break;
+    case VectorTarget::Fossil:
+        if (regs) int14_fossil(*regs);
+        break;
+    case VectorTarget::Unknown:
+        break;  // whatever is there, it returns at once
+    }
+}
+
 // The one machine, made at its first use and never destroyed (the exit list may still use it).
+inline Machine* the_machine = nullptr;
+Machine& make_machine();
 inline Machine& machine() {
-    static Machine* m = new Machine;
-    return *m;
+    if (the_machine == nullptr) [[unlikely]] return make_machine();
+    return *the_machine;
 }
 
 // Power-on pieces that other files share.

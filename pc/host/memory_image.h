@@ -1,7 +1,9 @@
 // The first megabyte (and the 64 KiB above it that segment:offset can reach) with the
 // vector table, the BIOS data area, the ROM stubs the vectors point at, and video memory.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "pc/memory.h"
@@ -89,9 +91,35 @@ public:
         return VectorTarget::Unknown;
     }
 
+    // The same for what vector n holds now, worked out once for each value it takes: a
+    // service call looks its vector up every time.
+    [[gnu::always_inline]] VectorTarget resolve_vector(uint8_t n, int* index, InterruptHandler* handler) const {
+        ResolvedVector& r = resolved_[n];
+        uint32_t raw;  // the four bytes as the host orders them: only compared
+        std::memcpy(&raw, bytes_.data() + n * 4u, sizeof raw);
+        if (!r.known || r.raw != raw) {
+            r.target = resolve(vector(n), &r.index, &r.handler);
+            r.raw = raw;
+            r.known = true;
+        }
+        *index = r.index;
+        *handler = r.handler;
+        return r.target;
+    }
+
 private:
+    struct ResolvedVector {
+        bool known = false;
+        uint32_t raw = 0;
+        VectorTarget target = VectorTarget::Unknown;
+        int index = 0;
+        InterruptHandler handler = nullptr;
+    };
+    void forget_resolved() const { resolved_.fill(ResolvedVector{}); }
+
     std::vector<uint8_t> bytes_;
     std::vector<InterruptHandler> handlers_;
+    mutable std::array<ResolvedVector, 256> resolved_{};
 };
 
 }  // namespace pc::host

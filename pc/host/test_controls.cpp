@@ -112,6 +112,7 @@ MemoryLine memory_line(int com) {
 }
 
 uint64_t clock_ms() { return machine().clock.now_us() / 1000; }
+uint64_t clock_lead_us() { return machine().clock.lead_us(); }
 
 void advance_clock_ms(uint64_t ms) {
     Machine& m = machine();
@@ -144,6 +145,9 @@ bool interrupt_flag() { return machine().interrupt_flag; }
 bool video_in_use() { return machine().video_written; }
 
 uint64_t machine_calls() { return machine().calls; }
-void terminate_at_call(uint64_t call) { machine().terminate_call = call; }
+void terminate_at_call(uint64_t call) {
+    machine().terminate_call = call;
+    machine().calls_to_attention = 1;  // the next call counts down to it
+}
 
 }  // namespace pc::host

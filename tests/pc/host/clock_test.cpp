@@ -1,4 +1,7 @@
 // The virtual machine clock behind the DOS time, the BIOS tick count and the retrace bits.
+#include <chrono>
+#include <thread>
+
 #include "machine_fixture.h"
 #include "pc/host/machine_clock.h"
 
@@ -139,4 +142,26 @@ TEST_F(HostClock, ReadsAfterABusyWaitOnTheTimeOfDayDoNotJump) {
     }
     // Only a host that stalled this process for a tick could move a reading on.
     EXPECT_LE(stray, 1);
+}
+
+TEST_F(HostClock, ALeadTheHostHasPassedIsGoneAtTheNextWork) {
+    // A busy-wait on the tick count jumps the machine's time on to the change; the program's
+    // next work first waits for the host to catch up, so that it happens at that time. When
+    // the host has passed that time by itself (the program computed, or the host stalled it),
+    // the work comes at once: waiting again, or spinning for a wait that has no time left,
+    // would only make it late.
+    auto tick = [] { return pc::peekw(0x40, 0x6C); };
+    for (int attempt = 0; attempt < 40 && pc::host::clock_lead_us() < 20000; ++attempt) {
+        pc::outp(0x3FF, 0);  // work: any lead is slept off
+        uint16_t start = tick();
+        for (int reads = 0; tick() == start; ++reads) ASSERT_LT(reads, 1000000);
+    }
+    const uint64_t lead_ms = pc::host::clock_lead_us() / 1000;
+    ASSERT_GE(lead_ms, 20u) << "no busy-wait jumped the clock";
+    const uint64_t before = pc::host::clock_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(lead_ms + 20));
+    pc::outp(0x3FF, 0);
+    EXPECT_EQ(pc::host::clock_lead_us(), 0u);
+    // The host's 20 ms past the lead, not the lead slept again on top.
+    EXPECT_LT(pc::host::clock_ms() - before, 20 + lead_ms / 2);
 }
