@@ -21,4 +21,20 @@ FarAddress MemoryImage::handler_address(InterruptHandler handler) {
     return {HANDLER_SEGMENT, static_cast<uint16_t>(16 * k)};
 }
 
+VectorTarget MemoryImage::resolve(FarAddress a, int* index, InterruptHandler* handler) const {
+    uint32_t at = linear(a.segment, a.offset);
+    uint32_t stubs = linear(ROM_SEGMENT, ROM_STUBS);
+    if (at >= stubs && at < stubs + 16 * 256 && (at - stubs) % 16 == 0) {
+        *index = static_cast<int>((at - stubs) / 16);
+        return VectorTarget::Builtin;
+    }
+    if (at == linear(ROM_SEGMENT, FOSSIL_ENTRY)) return VectorTarget::Fossil;
+    uint32_t programs = linear(HANDLER_SEGMENT, 0);
+    if (at >= programs && (at - programs) % 16 == 0 && (at - programs) / 16 < handlers_.size()) {
+        *handler = handlers_[(at - programs) / 16];
+        return VectorTarget::Program;
+    }
+    return VectorTarget::Unknown;
+}
+
 }  // namespace pc::host

@@ -73,26 +73,9 @@ public:
     }
     // Program handlers: each distinct function gets a far address of its own, for good.
     FarAddress handler_address(InterruptHandler handler);
-    // What a far address is: a built-in service (number in *index), the FOSSIL, a program
-    // handler (its function in *handler), or nothing known (an IRET).
-    VectorTarget resolve(FarAddress a, int* index, InterruptHandler* handler) const {
-        uint32_t at = linear(a.segment, a.offset);
-        uint32_t stubs = linear(ROM_SEGMENT, ROM_STUBS);
-        if (at >= stubs && at < stubs + 16 * 256 && (at - stubs) % 16 == 0) {
-            *index = static_cast<int>((at - stubs) / 16);
-            return VectorTarget::Builtin;
-        }
-        if (at == linear(ROM_SEGMENT, FOSSIL_ENTRY)) return VectorTarget::Fossil;
-        uint32_t programs = linear(HANDLER_SEGMENT, 0);
-        if (at >= programs && (at - programs) % 16 == 0 && (at - programs) / 16 < handlers_.size()) {
-            *handler = handlers_[(at - programs) / 16];
-            return VectorTarget::Program;
-        }
-        return VectorTarget::Unknown;
-    }
-
-    // The same for what vector n holds now, worked out once for each value it takes: a
-    // service call looks its vector up every time.
+    // What vector n points at now: a built-in service (number in *index), the FOSSIL, a
+    // program handler (its function in *handler), or nothing known (an IRET). Worked out once
+    // for each value the vector takes: a service call looks its vector up every time.
     [[gnu::always_inline]] VectorTarget resolve_vector(uint8_t n, int* index, InterruptHandler* handler) const {
         ResolvedVector& r = resolved_[n];
         uint32_t raw;  // the four bytes as the host orders them: only compared
@@ -116,6 +99,7 @@ private:
         InterruptHandler handler = nullptr;
     };
     void forget_resolved() const { resolved_.fill(ResolvedVector{}); }
+    VectorTarget resolve(FarAddress a, int* index, InterruptHandler* handler) const;
 
     std::vector<uint8_t> bytes_;
     std::vector<InterruptHandler> handlers_;
