@@ -30,9 +30,9 @@
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
-#include "pc/host/host_line.h"
-#include "pc/host/machine_clock.h"
-#include "pc/host/machine.h"
+#include "pc/host/lines/host_line.h"
+#include "pc/host/clock/machine_clock.h"
+#include "pc/host/machine/machine.h"
 #include "pc/pc.h"
 
 void door_kit_reset_for_tests();

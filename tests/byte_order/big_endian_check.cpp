@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "pc/cpu.h"
-#include "pc/host/memory_image.h"
+#include "pc/host/memory/memory_image.h"
 
 namespace {
 

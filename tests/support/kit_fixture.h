@@ -14,7 +14,7 @@
 #include "door/kit/startup/kit_reset.h"
 #include "tests/support/exit_guard.h"
 #include "tests/support/scratch_dir.h"
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 
 
 class KitTest : public ::testing::Test, protected ScratchDir {

@@ -19,7 +19,7 @@
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/door_time.h"
 #include "door/kit/startup/door_state.h"
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 #include "tests/support/kit_fixture.h"
 
 class AppTest : public KitTest {

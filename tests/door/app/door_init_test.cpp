@@ -7,7 +7,7 @@
 #include "door/kit/serial/key_input.h"
 #include "door/kit/startup/door_init.h"
 #include "door/kit/startup/door_state.h"
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 #include "pc/program.h"
 #include "tests/door/app/app_test.h"
 

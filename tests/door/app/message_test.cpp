@@ -10,7 +10,7 @@
 #include "door/app/message_entry.h"
 #include "door/app/message_view.h"
 #include "door/kit/serial/serial_port.h"
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 #include "tests/door/app/app_test.h"
 
 namespace {

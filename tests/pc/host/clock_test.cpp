@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "machine_fixture.h"
-#include "pc/host/machine_clock.h"
+#include "pc/host/clock/machine_clock.h"
 
 class VirtualClock : public MachineTest {
 protected:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 
 namespace {
 bool parse(std::vector<std::string> settings, pc::host::Config& c, std::string& error) {

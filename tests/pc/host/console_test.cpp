@@ -2,8 +2,8 @@
 #include <curses.h>
 
 #include "machine_fixture.h"
-#include "pc/host/bios_keys.h"
-#include "pc/host/cp437.h"
+#include "pc/host/console/bios_keys.h"
+#include "pc/host/util/cp437.h"
 
 class Console : public MachineTest {};
 

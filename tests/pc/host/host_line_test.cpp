@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "machine_fixture.h"
-#include "pc/host/host_line.h"
-#include "pc/host/line_setup.h"
+#include "pc/host/lines/host_line.h"
+#include "pc/host/settings/line_setup.h"
 #include "pc/uart16550_regs.h"
 
 namespace {

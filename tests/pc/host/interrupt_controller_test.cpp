@@ -1,7 +1,7 @@
 // The 8259A pair on its own and the delivery of interrupts to the program's handlers.
 #include "machine_fixture.h"
 #include "pc/uart16550_regs.h"
-#include "pc/host/pic8259.h"
+#include "pc/host/devices/pic8259.h"
 
 using pc::host::Pic8259;
 

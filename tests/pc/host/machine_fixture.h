@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 #include "pc/pc.h"
 #include "tests/support/scratch_dir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/telnet_filter.h"
+#include "pc/host/lines/telnet_filter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/host/terminal_keys.h"
+#include "pc/host/console/terminal_keys.h"
 
 namespace {
 

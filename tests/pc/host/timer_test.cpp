@@ -1,6 +1,6 @@
 // Counter 0 of the interval timer.
 #include "machine_fixture.h"
-#include "pc/host/pit8253.h"
+#include "pc/host/devices/pit8253.h"
 
 using pc::host::Pit8253;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pc/host/utf8_codec.h"
+#include "pc/host/lines/utf8_codec.h"
 
 namespace {
 

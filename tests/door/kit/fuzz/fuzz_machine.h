@@ -18,7 +18,7 @@
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
 #include "door/kit/startup/kit_reset.h"
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 
 namespace fuzz {
 

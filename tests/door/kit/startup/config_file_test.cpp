@@ -11,7 +11,7 @@
 
 #include "door/kit/startup/door_state.h"
 #include "pc/dos.h"
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 #include "tests/door/kit/startup/startup_failure.h"
 #include "tests/door/kit/startup/startup_test_support.h"
 #include "tests/support/kit_fixture.h"

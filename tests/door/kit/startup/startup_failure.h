@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "pc/host/machine.h"
+#include "pc/host/machine/machine.h"
 
 namespace startup_failure_detail {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/line_setup.h"
-#include "pc/host/machine.h"
+#include "pc/host/settings/line_setup.h"
+#include "pc/host/machine/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/host/telnet_filter.h"
+#include "pc/host/lines/telnet_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return -1;

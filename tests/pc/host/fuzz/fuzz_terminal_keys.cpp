@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "pc/host/terminal_keys.h"
+#include "pc/host/console/terminal_keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/host/utf8_codec.h"
+#include "pc/host/lines/utf8_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return -1;

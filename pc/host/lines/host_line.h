@@ -1,0 +1,239 @@
+// The caller's end of a COM port on the host: what the UART (or the FOSSIL) carries. A line
+// buffers what arrived from the host until the port takes it, and what the port sent until
+// the host takes it; carrier is "connected", CTS is "the host can take more".
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <termios.h>
+
+#include "pc/host/lines/telnet_filter.h"
+#include "pc/host/lines/utf8_codec.h"
+
+namespace pc::host {
+
+// Who hears of a line's changes: the UART the line is plugged into.
+class LineListener {
+public:
+    virtual void line_changed() = 0;
+
+protected:
+    ~LineListener() = default;
+};
+
+class HostLine {
+public:
+    virtual ~HostLine() = default;
+
+    bool carrier() const { return carrier_; }
+    virtual bool cts() const { return carrier_ ? tx_.size() < TX_LIMIT : true; }
+    bool dtr() const { return dtr_; }
+    bool rts() const { return rts_; }
+
+    // Told whenever anything a port could see of the line changes: bytes arrived or were
+    // taken, carrier, CTS.
+    void listen(LineListener* listener) { listener_ = listener; }
+
+    std::size_t rx_available() const { return rx_.size(); }
+    int peek() const { return rx_.empty() ? -1 : rx_.front(); }
+    int take();
+    void discard_input() {
+        rx_.clear();
+        notify_port();
+    }
+    // A byte from the port to the caller; dropped when the line is gone. A plain line's byte
+    // below the limit is stored here; translation and reaching the limit in transmit_slow().
+    void transmit(uint8_t byte) {
+        if (carrier_ && !telnet_ && !utf8_ && tx_.size() + 1 < TX_LIMIT) {
+            tx_.push_back(static_cast<char>(byte));
+            return;
+        }
+        transmit_slow(byte);
+    }
+    // Telnet framing and UTF-8 for the caller's terminal, translated at the line: rx_ and the
+    // port see the door's bytes, tx_ holds what goes on the wire. The telnet offers go out
+    // at once.
+    void set_translation(bool telnet, bool utf8);
+    std::size_t tx_pending() const { return tx_.size(); }
+    void discard_output() {
+        tx_.clear();
+        notify_port();
+    }
+
+    // DTR falling hangs up lines that can be hung up.
+    void set_dtr(bool on);
+    void set_rts(bool on) {
+        rts_ = on;
+        notify_port();
+        on_modem_outputs();
+    }
+    // The UART's divisor latch and line control register, whenever the program sets them.
+    virtual void set_line_control(uint16_t /*divisor*/, uint8_t /*lcr*/) {}
+
+    // Host side: pull waiting input and push pending output without blocking. Returns true
+    // when something changed (bytes arrived, carrier dropped).
+    virtual bool service() { return false; }
+    // Host side: push pending output only (before a sleep, whose poll sees any input).
+    virtual void send_pending() { service(); }
+    virtual void add_poll_fds(std::vector<pollfd>&) const {}
+    // How soon the line must be looked at again when none of its descriptors is ready (a
+    // modem status that no descriptor signals); 0 = only when one is.
+    virtual uint64_t look_again_us() const { return 0; }
+    // SIGHUP from the board: the caller is gone.
+    virtual void host_hang_up() {}
+    // At power-off: give pending output a short while to leave.
+    virtual void drain(int /*timeout_ms*/) {}
+    // Closes what the line holds on the host.
+    virtual void close() {}
+
+    static constexpr std::size_t TX_LIMIT = 16384;
+    static constexpr std::size_t RX_LIMIT = 65536;
+
+protected:
+    virtual void on_dtr_dropped() {}
+    virtual void on_modem_outputs() {}
+    // Bytes from the host, through the translation into rx_ (answers to the caller into tx_).
+    void arrived(const uint8_t* bytes, std::size_t size);
+    void lose_carrier() {
+        carrier_ = false;
+        tx_.clear();
+        notify_port();
+    }
+    void transmit_slow(uint8_t byte);
+    void notify_port() {
+        if (listener_) listener_->line_changed();
+    }
+
+    std::deque<uint8_t> rx_;
+    std::string tx_;
+    bool carrier_ = true;
+    bool dtr_ = false;
+    bool rts_ = false;
+    LineListener* listener_ = nullptr;
+
+private:
+    std::unique_ptr<TelnetFilter> telnet_;
+    std::unique_ptr<Utf8Codec> utf8_;
+    std::string decoded_, encoded_;  // scratch of the translation
+};
+
+// A line whose far end is a test: bytes, carrier and CTS are set by hand.
+class MemoryHostLine : public HostLine {
+public:
+    bool cts() const override { return cts_ready_; }
+    void send(const std::string& bytes) {
+        arrived(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        notify_port();
+    }
+    std::string take_received() {
+        std::string out;
+        out.swap(tx_);
+        notify_port();
+        return out;
+    }
+    void set_carrier(bool present) {
+        carrier_ = present;
+        notify_port();
+    }
+    void set_cts(bool ready) {
+        cts_ready_ = ready;
+        notify_port();
+    }
+    void set_hang_up_on_dtr_drop(bool on) { hang_up_on_dtr_drop_ = on; }
+
+protected:
+    void on_dtr_dropped() override {
+        if (hang_up_on_dtr_drop_) lose_carrier();
+    }
+
+private:
+    bool cts_ready_ = true;
+    bool hang_up_on_dtr_drop_ = false;
+};
+
+// A line on host descriptors: the program's standard input and output, or one inherited
+// descriptor (usually a socket the board passes). Never blocks: sockets are read with
+// MSG_DONTWAIT, anything else only after poll() said it is ready, so the descriptor's flags,
+// which the board shares, are left alone.
+class FdHostLine : public HostLine {
+public:
+    // A terminal on in_fd is put in raw mode for the run, unless keep_terminal is set.
+    FdHostLine(int in_fd, int out_fd, bool standard_streams, bool keep_terminal = false);
+    ~FdHostLine() override;
+    bool service() override;
+    void send_pending() override;
+    void add_poll_fds(std::vector<pollfd>& fds) const override;
+    void host_hang_up() override { disconnect(); }
+    void drain(int timeout_ms) override;
+    void close() override;
+    int in_fd() const { return in_fd_; }
+    int out_fd() const { return out_fd_; }
+
+protected:
+    void on_dtr_dropped() override;
+    // Whether pending output may leave now (a serial device's CTS).
+    virtual bool may_send() const { return true; }
+    void disconnect();
+    bool gone() const { return gone_ || closed_; }
+
+private:
+    bool read_some();
+    void write_some();
+
+    int in_fd_, out_fd_;
+    bool standard_streams_;
+    bool in_socket_ = false, out_socket_ = false;
+    bool raw_tty_ = false;  // standard input was a terminal put into raw mode
+    termios saved_tty_{};
+    bool closed_ = false;
+    bool gone_ = false;     // hung up, or the far end closed: never comes back
+};
+
+// A serial device (a real port, a USB adapter, a pseudo-terminal) through termios: raw, no
+// echo, speed and framing as the program sets the UART. Carrier is DCD, DTR and RTS follow
+// the UART's modem control, and output waits while the device drops CTS. A device without
+// modem lines (a pseudo-terminal) counts as carrier present while it is open, and dropping
+// DTR hangs it up as on a socket.
+class SerialHostLine : public FdHostLine {
+public:
+    explicit SerialHostLine(int fd);
+    ~SerialHostLine() override { SerialHostLine::close(); }
+    bool cts() const override { return device_cts_ && HostLine::cts(); }
+    bool service() override;
+    void set_line_control(uint16_t divisor, uint8_t lcr) override;
+    void close() override;
+    bool has_modem_lines() const { return modem_lines_; }
+
+protected:
+    void on_dtr_dropped() override;
+    void on_modem_outputs() override;
+    bool may_send() const override { return device_cts_; }
+    uint64_t look_again_us() const override;
+
+private:
+    bool read_modem_status();
+
+    int fd_;
+    bool modem_lines_ = false;
+    bool device_cts_ = true;
+    bool shown_dtr_ = false, shown_rts_ = false;  // as last set on the device
+    bool outputs_known_ = false;
+    uint16_t divisor_ = 0;
+    int lcr_ = -1;          // as last applied; -1 = not yet
+    termios saved_{};
+    bool saved_valid_ = false;
+};
+
+// The standard termios speed nearest to what a 16550 divisor gives (115,200 bit/s / divisor),
+// and the termios c_cflag bits for a line control register's word length, stop bits and
+// parity.
+speed_t termios_speed_for_divisor(uint16_t divisor);
+unsigned termios_bits_per_second(speed_t speed);
+tcflag_t termios_framing_for_lcr(uint8_t lcr);
+
+}  // namespace pc::host

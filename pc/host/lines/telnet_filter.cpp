@@ -1,0 +1,107 @@
+#include "pc/host/lines/telnet_filter.h"
+
+#include <cstring>
+#include <libtelnet.h>
+
+namespace pc::host {
+
+namespace {
+
+constexpr uint8_t CR = 0x0D, LF = 0x0A, NUL = 0x00;
+
+// What the door's side does for each option; libtelnet refuses all the others.
+const telnet_telopt_t OPTIONS[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+}  // namespace
+
+TelnetFilter::TelnetFilter() { telnet_ = telnet_init(OPTIONS, &TelnetFilter::on_event, 0, this); }
+
+TelnetFilter::~TelnetFilter() {
+    if (telnet_) telnet_free(telnet_);
+}
+
+void TelnetFilter::restart() {
+    telnet_free(telnet_);
+    telnet_ = telnet_init(OPTIONS, &TelnetFilter::on_event, 0, this);
+    compress_started_ = false;
+    in_long_subnegotiation_ = false;
+}
+
+void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
+    auto* filter = static_cast<TelnetFilter*>(self);
+    switch (event->type) {
+    case TELNET_EV_DATA: {
+        if (filter->in_long_subnegotiation_) break;
+        std::string* door = filter->door_;
+        for (std::size_t i = 0; i < event->data.size; ++i) {
+            auto byte = static_cast<uint8_t>(event->data.buffer[i]);
+            bool after_cr = filter->after_cr_;
+            filter->after_cr_ = byte == CR;
+            if (after_cr && (byte == NUL || byte == LF)) continue;
+            if (door) door->push_back(static_cast<char>(byte));
+        }
+        break;
+    }
+    case TELNET_EV_SEND:
+        if (filter->wire_) filter->wire_->append(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_COMPRESS:
+        if (event->compress.state) filter->compress_started_ = true;
+        break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+        // A subnegotiation longer than libtelnet's buffer: it hands the rest on as data. The
+        // rest is still the subnegotiation, up to its IAC SE. (libtelnet 0.21 leaves errcode
+        // unset, so it may not even be read; the function reporting it names the case.)
+        if (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0)
+            filter->in_long_subnegotiation_ = true;
+        break;
+    case TELNET_EV_IAC:
+        if (event->iac.cmd == TELNET_SE) filter->in_long_subnegotiation_ = false;
+        break;
+    default:
+        // Commands (IAC NOP, AYT, ...), negotiation results, subnegotiations, warnings and
+        // errors: nothing for the door.
+        break;
+    }
+}
+
+void TelnetFilter::feed(const char* bytes, std::size_t size) {
+    // libtelnet starts inflating on a compression subnegotiation whether or not the option
+    // was agreed, and nobody agreed here. Such a subnegotiation ends at IAC SE, but also at IAC
+    // and any other byte (a protocol error libtelnet forgives), so the parser gets one byte at
+    // a time and one that started inflating is replaced before the next byte.
+    for (std::size_t i = 0; i < size; ++i) {
+        telnet_recv(telnet_, bytes + i, 1);
+        if (compress_started_) restart();
+    }
+}
+
+void TelnetFilter::open(std::string& to_caller) {
+    wire_ = &to_caller;
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+    wire_ = nullptr;
+}
+
+void TelnetFilter::from_caller(const uint8_t* bytes, std::size_t size, std::string& to_door,
+                               std::string& to_caller) {
+    door_ = &to_door;
+    wire_ = &to_caller;
+    feed(reinterpret_cast<const char*>(bytes), size);
+    door_ = nullptr;
+    wire_ = nullptr;
+}
+
+void TelnetFilter::to_caller(const uint8_t* bytes, std::size_t size, std::string& to_caller) {
+    wire_ = &to_caller;
+    telnet_send(telnet_, reinterpret_cast<const char*>(bytes), size);
+    wire_ = nullptr;
+}
+
+}  // namespace pc::host
