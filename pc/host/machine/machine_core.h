@@ -331,8 +331,13 @@ inline Machine& machine() {
     return *the_machine;
 }
 
-// Power-on pieces that other files share.
-void reset_bios_data_area(Machine& m);
+// Power-on, step by step: power_on() runs them in this order, each on the settings in m.config.
+void lay_out_memory(Machine& m);             // the BIOS data area, the vectors, the ROM stubs
+void reset_bios_data_area(Machine& m);       // part of the memory's layout
+void reset_chips(Machine& m);                // the 8259s and the 8253 as the BIOS leaves them
+std::vector<int> connect_lines(Machine& m);  // each port's line on its UART; the host's descriptors
+
+// Shared by the services.
 std::string dos_read_string(Machine& m, uint16_t segment, uint16_t offset, std::size_t max);
 
 }  // namespace pc::host
