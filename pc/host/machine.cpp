@@ -140,6 +140,7 @@ void power_on(const Config& config) {
     m.interrupt_depth = 0;
     m.keys.clear();
     m.timed_keys.clear();
+    m.timed_sends.clear();
     m.video_written = false;
     m.drawn.reset();
     m.console_capture.clear();
@@ -252,10 +253,15 @@ void Machine::wire_interrupts() {
     for (int i = 0; i < 4; ++i) uart[i].irq().connect(uart_irq_changed, this, i);
 }
 
-void Machine::press_timed_keys() {
+void Machine::deliver_timed_input() {
     while (!timed_keys.empty() && timed_keys.front().first <= clock.now_us()) {
         if (keys.size() < BIOS_KEY_BUFFER) keys.push_back(timed_keys.front().second);
         timed_keys.pop_front();
+    }
+    while (!timed_sends.empty() && timed_sends.front().at_us <= clock.now_us()) {
+        const TimedSend send = std::move(timed_sends.front());
+        timed_sends.pop_front();
+        memory_line(send.com).send(send.bytes);
     }
 }
 

@@ -236,12 +236,10 @@ TEST_F(ChatTest, LineChatWithoutAnsi) {
     EXPECT_GE(host::clock_ms() - start, 1000u);
     EXPECT_EQ(door_state.chat_active, 0);
 
-    // Enter leaves an empty line. The caller's bytes wait while the sysop's keys do, so none
-    // of the sysop's is taken for the caller's.
-    EXPECT_EQ(com_read_byte(), 'x');
+    // Enter leaves an empty line. Each pass takes a key from each side, each from its own.
     const std::string received = line.take_received();
     const std::string talk =
-        "\n\rChat mode entered..........\n\rab\n\r\n\rc\n\rChat mode ended..........\n\r\x0c";
+        "\n\rChat mode entered..........\n\raxby\n\r\n\rc\n\rChat mode ended..........\n\r\x0c";
     EXPECT_EQ(received.substr(0, talk.size()), talk);
     // Then the old characters up to the cursor's cell, which is blanked and keeps the cursor.
     std::string old;

@@ -214,7 +214,9 @@ TEST_F(KeyInputTest, InputLine) {
         {"backspace", keys_of("abc\b\bd\r"), 80, "ad", "ad  "},
         {"backspace_on_empty_writes_nothing", keys_of("\b\bx\r"), 80, "x", "x "},
         {"extended_key_low_byte", {UP, ascii('!'), ENTER}, 80, "H!", "H! "},
-        {"delete_is_stored", {ascii('x'), 0x0E7F, ENTER}, 80, "x\x7f", "x "},
+        {"delete_erases_as_backspace", {ascii('x'), ascii('y'), 0x0E7F, ENTER}, 80, "x", "x  "},
+        {"escape_key_is_stored", {ascii('x'), 0x011B, ascii('['), ascii('D'), ENTER}, 80,
+         "x\x1b[D", "x"},
         {"limit", keys_of("abcdef\r"), 4, "abc", "abc "},
         {"size_1_holds_nothing", keys_of("abc\r"), 1, "", " "},
     };
