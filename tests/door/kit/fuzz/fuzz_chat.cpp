@@ -16,6 +16,7 @@ constexpr std::size_t MAX_INPUT = 2048;
 constexpr uint16_t ESC_KEY = 0x011B;
 constexpr uint16_t F9 = 0x4300, ALT_D = 0x2000;   // the end of the visit and the DOS shell
 constexpr int OLD_ROW = 12, OLD_COLUMN = 40;
+constexpr uint64_t MAX_ECHO_MS = 150;   // 500 bytes at the visit's 38400 bit/s
 
 // A key the sysop may press here: his ESC comes only at the end, and the keys that leave the
 // door (F9, the shell) are other tests' business.
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     screen_save(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, before);
 
     uint64_t at = pc::host::clock_ms() + 1;
-    for (std::size_t i = 1; i < size;) {
+    std::size_t events = 0;
+    for (std::size_t i = 1; i < size; ++events) {
         const uint8_t tag = data[i++];
         switch (tag % 4) {
             case 0:
@@ -60,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
         }
     }
-    const uint64_t end = at + 10;
+    // The ESC once chat has surely written all the rest (a key's echo is a few hundred bytes at
+    // most, a scrolled half): pressed sooner, it could find the BIOS's key buffer still full.
+    const uint64_t end = at + 100 + MAX_ECHO_MS * events;
     const uint64_t spare = end + 60'000;
     pc::host::press_key_at_ms(end, ESC_KEY);
     pc::host::press_key_at_ms(spare, ESC_KEY);   // pressed only if the first was lost
