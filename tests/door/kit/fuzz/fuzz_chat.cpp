@@ -17,6 +17,7 @@ constexpr uint16_t ESC_KEY = 0x011B;
 constexpr uint16_t F9 = 0x4300, ALT_D = 0x2000;   // the end of the visit and the DOS shell
 constexpr int OLD_ROW = 12, OLD_COLUMN = 40;
 constexpr uint64_t MAX_ECHO_MS = 150;   // 500 bytes at the visit's 38400 bit/s
+constexpr uint64_t BIOS_KEY_BUFFER = 16;
 
 // A key the sysop may press here: his ESC comes only at the end, and the keys that leave the
 // door (F9, the shell) are other tests' business.
@@ -42,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     screen_save(1, 1, SCREEN_ROWS, SCREEN_COLUMNS, before);
 
     uint64_t at = pc::host::clock_ms() + 1;
-    std::size_t events = 0;
-    for (std::size_t i = 1; i < size; ++events) {
+    for (std::size_t i = 1; i < size;) {
         const uint8_t tag = data[i++];
         switch (tag % 4) {
             case 0:
@@ -62,9 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
         }
     }
-    // The ESC once chat has surely written all the rest (a key's echo is a few hundred bytes at
-    // most, a scrolled half): pressed sooner, it could find the BIOS's key buffer still full.
-    const uint64_t end = at + 100 + MAX_ECHO_MS * events;
+    // The ESC once chat has surely taken every key the BIOS buffer can hold (the sysop's keys
+    // come first, at most one caller's byte between two of them, an echo of a few hundred
+    // bytes at most, a scrolled half): pressed sooner, it could find that buffer still full.
+    const uint64_t end = at + 100 + 2 * MAX_ECHO_MS * BIOS_KEY_BUFFER;
     const uint64_t spare = end + 60'000;
     pc::host::press_key_at_ms(end, ESC_KEY);
     pc::host::press_key_at_ms(spare, ESC_KEY);   // pressed only if the first was lost
