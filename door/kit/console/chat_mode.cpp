@@ -75,7 +75,9 @@ void chat_start() {
 }
 
 void chat_split_open() {
-    door_putc(FORM_FEED);
+    // A form feed clears a board's ANSI terminal, but the terminals of telnet clients ignore it
+    // and the chat would be drawn over the old screen.
+    door_clear_screen();
     door_goto(1, DIVIDER_ROW);
     door_set_colour(DIVIDER_COLOUR, 0);
     for (int column = 1; column <= COLUMNS; ++column) door_putc(DOUBLE_LINE);

@@ -101,7 +101,7 @@ TEST_F(ChatTest, F10ChatsAndTheSysopsEscapePutsBothScreensBack) {
     // What the caller's terminal was sent: the cleared screen, the divider and its title,
     // the sysop's keys in white, then the old screen and colour.
     const std::string received = line.take_received();
-    const std::string chat = std::string("\x0c") + ESC + "[11;1H" + ESC + "[0;1;33;40m" +
+    const std::string chat = std::string(1, ESC) + "[2J" + ESC + "[H" + ESC + "[11;1H" + ESC + "[0;1;33;40m" +
                              std::string(80, '\xCD') + ESC + "[11;33H[" + ESC + "[0;1;32;40m" +
                              " Chat Mode " + ESC + "[0;1;33;40m]" + ESC + "[1;1H" + ESC +
                              "[0;1;37;40mhi" + ESC + "[0;5;36;44m" + ESC + "[2J";
