@@ -77,7 +77,7 @@ void enter_message() {
     char line[TYPED_LINE_SIZE];
     for (;;) {
         door_input_line(line, TYPED_LINE_SIZE);
-        // Also the LF of a client that ends its lines with CR LF, before "/S" is looked for.
+        // Controls a caller typed (a Ctrl key, a stray ESC) before "/S" is looked for.
         drop_controls(line);
         std::fprintf(temp, "%s\n", line);
         if (is_save_command(line) || is_abort_command(line)) break;

@@ -7,10 +7,10 @@
 #include "door/kit/console/control_codes.h"
 #include "door/kit/console/door_output.h"
 #include "door/kit/console/screen.h"
+#include "door/kit/console/status_line.h"
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/key_input.h"
 #include "door/kit/serial/multitasker.h"
-#include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
 
 uint8_t chat_screen[CHAT_SCREEN_SIZE];
@@ -42,12 +42,6 @@ struct Half {
     int first_row;
 };
 constexpr Half HALVES[2] = {{15, 1}, {11, 12}};
-
-bool remote() { return door_state.connect_speed != 0; }
-
-const uint8_t* saved_cell(int row, int column) {
-    return &chat_screen[((row - 1) * COLUMNS + (column - 1)) * 2];
-}
 
 // The side's next row, scrolling its half when the row would leave it.
 void next_line(int side) {
@@ -81,7 +75,9 @@ void chat_start() {
 }
 
 void chat_split_open() {
-    door_putc(FORM_FEED);
+    // A form feed clears a board's ANSI terminal, but the terminals of telnet clients ignore it
+    // and the chat would be drawn over the old screen.
+    door_clear_screen();
     door_goto(1, DIVIDER_ROW);
     door_set_colour(DIVIDER_COLOUR, 0);
     for (int column = 1; column <= COLUMNS; ++column) door_putc(DOUBLE_LINE);
@@ -227,23 +223,33 @@ void chat_line_close() {
         last_row = WINDOW_LAST_ROW;
         last_column = REPAINT_LAST_COLUMN;
     }
-    for (int row = 1; row <= last_row; ++row) {
-        const int end = row == last_row ? last_column : COLUMNS;
-        for (int column = 1; column <= end; ++column) door_putc(saved_cell(row, column)[0]);
-    }
+    door_repaint_cells(chat_screen, last_row, last_column, false);
     door_puts("\b \b");
 }
 
+namespace {
+
+// The sysop's next key for chat: 0 when it was a sysop command (carried out) or an extended
+// key chat has no use for (an arrow, F1), which would otherwise show as its scan code.
+int sysop_chat_key() {
+    const int key = door_sysop_key();
+    return key >= 256 ? 0 : key;
+}
+
+}  // namespace
+
 void door_chat() {
     chat_start();
+    // Each key is read from its own side, so that neither is taken for the other's: a local key
+    // that comes while the caller's byte is taken stays the sysop's (his ESC above all).
     if (door_state.ansi_enabled) {
         chat_split_open();
-        // Keys are taken only once they are there, so door_get_key returns at once.
         for (;;) {
+            door_end_if_carrier_lost();
             if (local_key_waiting()) {
-                if (chat_split_key(ChatSysop, door_get_key())) break;
-            } else if (remote() && com_byte_waiting()) {
-                chat_split_key(ChatCaller, door_get_key());
+                if (chat_split_key(ChatSysop, sysop_chat_key())) break;
+            } else if (const int key = caller_key(); key >= 0) {
+                chat_split_key(ChatCaller, key);
             } else {
                 release_time_slice();
             }
@@ -257,13 +263,11 @@ void door_chat() {
         bool idle = true;
         if (local_key_waiting()) {
             idle = false;
-            if (chat_line_key(ChatSysop, door_get_key())) break;
+            if (chat_line_key(ChatSysop, sysop_chat_key())) break;
         }
-        // door_get_key gives a waiting local key first: with one there, the caller's byte
-        // waits for the next pass, so that the sysop's key (ESC above all) stays the sysop's.
-        if (remote() && !local_key_waiting() && com_byte_waiting()) {
+        if (const int key = caller_key(); key >= 0) {
             idle = false;
-            chat_line_key(ChatCaller, door_get_key());
+            chat_line_key(ChatCaller, key);
         }
         if (idle) release_time_slice();
     }

@@ -8,6 +8,12 @@ int16_t door_get_key();
 int16_t door_key_waiting();
 char* door_input_line(char* buffer, int16_t size);
 int16_t local_key_waiting();
+// The caller's side alone, for a loop that must know which side a key came from (chat): the
+// caller's next key, or -1 when none is there, and whether one is. A CR LF or CR NUL is the
+// CR alone here and everywhere the kit reads the caller.
+int16_t caller_key();
+int16_t caller_key_waiting();
+void key_input_reset_for_tests();
 // Ends the program (exit code 0) when a remote caller's carrier is gone, as every key wait
 // does; also for loops that show a file and wait for nobody.
 void door_end_if_carrier_lost();

@@ -28,10 +28,15 @@ void Machine::refresh_bios_clock() {
     }
 }
 
-void Machine::press_timed_keys() {
+void Machine::deliver_timed_input() {
     while (!timed_keys.empty() && timed_keys.front().first <= clock.now_us()) {
         if (keys.size() < BIOS_KEY_BUFFER) keys.push_back(timed_keys.front().second);
         timed_keys.pop_front();
+    }
+    while (!timed_sends.empty() && timed_sends.front().at_us <= clock.now_us()) {
+        const TimedSend send = std::move(timed_sends.front());
+        timed_sends.pop_front();
+        memory_line(send.com).send(send.bytes);
     }
 }
 

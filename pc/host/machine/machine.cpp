@@ -74,6 +74,7 @@ void reset_machine_state(Machine& m) {
     m.interrupt_depth = 0;
     m.keys.clear();
     m.timed_keys.clear();
+    m.timed_sends.clear();
     m.video_written = false;
     m.drawn.reset();
     m.console_capture.clear();

@@ -92,6 +92,8 @@ void console_input_end();                // standard input ends after what is qu
 struct MemoryLine {
     int com = 1;                         // 1..4
     void send(std::string_view bytes);   // from the caller to the door
+    // The same bytes, sent when the machine clock reaches machine_ms (a caller typing during a wait).
+    void send_at_ms(uint64_t machine_ms, std::string_view bytes);
     std::string take_received();          // what the door sent since the last call
     void set_carrier(bool present);
     void set_cts(bool ready);

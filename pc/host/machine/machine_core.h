@@ -104,7 +104,13 @@ struct Machine {
 
     std::deque<uint16_t> keys;
     std::deque<std::pair<uint64_t, uint16_t>> timed_keys;  // tests: (machine us, key), in order
-    void press_timed_keys();
+    struct TimedSend {
+        uint64_t at_us;
+        int com;   // 1..4
+        std::string bytes;
+    };
+    std::deque<TimedSend> timed_sends;  // tests: a caller's bytes on a memory line, in order
+    void deliver_timed_input();
     SysopConsole console;
     bool video_written = false;   // the program has written video memory: console is the screen
     std::unique_ptr<DrawnScreen> drawn;
@@ -178,13 +184,14 @@ struct Machine {
         uint64_t now = clock.now_us();
         devices_at_us = now;
         for (Uart16550& u : uart) u.advance_to(now);
-        if (!timed_keys.empty()) [[unlikely]] press_timed_keys();
+        if (!timed_keys.empty() || !timed_sends.empty()) [[unlikely]] deliver_timed_input();
     }
     // The time the devices last caught up with (a chip plans its next event after every
     // change, so a call at the same time has nothing to advance).
     uint64_t devices_at_us = NEVER_US;
     uint64_t next_device_event_us() const {
         uint64_t next = timed_keys.empty() ? NEVER_US : timed_keys.front().first;
+        if (!timed_sends.empty() && timed_sends.front().at_us < next) next = timed_sends.front().at_us;
         for (const Uart16550& u : uart)
             if (u.next_event_us() < next) next = u.next_event_us();
         return next;

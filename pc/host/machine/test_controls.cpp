@@ -83,6 +83,14 @@ void console_input_end() { machine().console_input_ended = true; }
 void MemoryLine::send(std::string_view bytes) {
     if (auto* l = memory_host_line(com)) l->send(std::string(bytes));
 }
+void MemoryLine::send_at_ms(uint64_t machine_ms, std::string_view bytes) {
+    Machine& m = machine();
+    const uint64_t at = machine_ms * 1000;
+    auto later = std::find_if(m.timed_sends.begin(), m.timed_sends.end(),
+                              [&](const Machine::TimedSend& s) { return s.at_us > at; });
+    m.timed_sends.insert(later, {at, com, std::string(bytes)});
+    m.advance_devices();
+}
 std::string MemoryLine::take_received() {
     auto* l = memory_host_line(com);
     return l ? l->take_received() : std::string();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -275,7 +276,8 @@ TEST_F(RemoteMessageTest, ControlBytesTypedAreNotStored) {
     std::string typed;
     std::string stored = "Ann Author\r\n";
     for (const char byte : control_bytes()) {
-        if (byte == '\b' || byte == '\r' || byte == '\x11' || byte == '\x13') continue;   // editing, XON/XOFF
+        // Editing and line ends, XON/XOFF.
+        if (std::string_view("\b\x7f\r\n\x11\x13").find(byte) != std::string_view::npos) continue;
         typed += std::string("a") + byte + "b\r";
         stored += "ab\r\n";
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/kit/console/door_output.h"
+#include "door/kit/console/control_codes.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/key_input.h"
 #include "door/kit/serial/serial_port.h"
@@ -100,7 +101,7 @@ TEST_F(ChatTest, F10ChatsAndTheSysopsEscapePutsBothScreensBack) {
     // What the caller's terminal was sent: the cleared screen, the divider and its title,
     // the sysop's keys in white, then the old screen and colour.
     const std::string received = line.take_received();
-    const std::string chat = std::string("\x0c") + ESC + "[11;1H" + ESC + "[0;1;33;40m" +
+    const std::string chat = std::string(1, ESC) + "[2J" + ESC + "[H" + ESC + "[11;1H" + ESC + "[0;1;33;40m" +
                              std::string(80, '\xCD') + ESC + "[11;33H[" + ESC + "[0;1;32;40m" +
                              " Chat Mode " + ESC + "[0;1;33;40m]" + ESC + "[1;1H" + ESC +
                              "[0;1;37;40mhi" + ESC + "[0;5;36;44m" + ESC + "[2J";
@@ -236,12 +237,10 @@ TEST_F(ChatTest, LineChatWithoutAnsi) {
     EXPECT_GE(host::clock_ms() - start, 1000u);
     EXPECT_EQ(door_state.chat_active, 0);
 
-    // Enter leaves an empty line. The caller's bytes wait while the sysop's keys do, so none
-    // of the sysop's is taken for the caller's.
-    EXPECT_EQ(com_read_byte(), 'x');
+    // Enter leaves an empty line. Each pass takes a key from each side, each from its own.
     const std::string received = line.take_received();
     const std::string talk =
-        "\n\rChat mode entered..........\n\rab\n\r\n\rc\n\rChat mode ended..........\n\r\x0c";
+        "\n\rChat mode entered..........\n\raxby\n\r\n\rc\n\rChat mode ended..........\n\r\x0c";
     EXPECT_EQ(received.substr(0, talk.size()), talk);
     // Then the old characters up to the cursor's cell, which is blanked and keeps the cursor.
     std::string old;
@@ -323,6 +322,147 @@ TEST_F(ChatTest, OneCallerKeyShowsInSplitChatWithoutASysopKey) {
     door_chat();
     EXPECT_NE(line.take_received().find('z'), std::string::npos);   // echoed during chat
     EXPECT_EQ(door_key_waiting(), 0);
+}
+
+// Both chats end the visit when the caller's line closes (or the board's SIGHUP drops the
+// carrier), as every other wait does, the sysop's keys or none.
+TEST_F(ChatTest, BothChatsEndTheVisitOnCarrierLoss) {
+    for (const int16_t ansi : {1, 0}) {
+        SCOPED_TRACE(ansi ? "split screen" : "line chat");
+        open_remote();
+        door_state.ansi_enabled = ansi;
+        line.set_carrier(false);
+        EXPECT_EXIT(
+            {
+                host::press_key_at_ms(host::clock_ms() + 5000, ESC_KEY);   // would end chat instead
+                std::atexit([] { std::fputs("exit list ran", stderr); });
+                door_chat();
+                std::fputs("returned", stderr);
+            },
+            ::testing::ExitedWithCode(0), "^exit list ran$");
+        line.set_carrier(true);
+        com_close();
+    }
+}
+
+// The sysop's ESC ends chat at whatever moment it comes while the caller is typing: a key is
+// never read from the other side than its own.
+TEST_F(ChatTest, TheSysopsEscapeEndsChatWhileTheCallerTypes) {
+    for (const int16_t ansi : {1, 0}) {
+        for (uint64_t offset_ms = 0; offset_ms < 40; offset_ms += 3) {
+            SCOPED_TRACE(std::string(ansi ? "split screen" : "line chat") + " at " +
+                         std::to_string(offset_ms) + " ms");
+            open_remote();
+            door_state.ansi_enabled = ansi;
+            door_clear_screen();
+            const uint64_t start = host::clock_ms();
+            for (uint64_t ms = 0; ms < 60; ms += 2) line.send_at_ms(start + ms, "k");
+            host::press_key_at_ms(start + offset_ms, ESC_KEY);
+            host::press_key_at_ms(start + 5000, ESC_KEY);   // only if the first was lost
+            door_chat();
+            EXPECT_LT(host::clock_ms(), start + 5000);
+            EXPECT_EQ(host::keys_queued(), 0u) << "the second ESC is not yet pressed";
+            EXPECT_EQ(door_state.chat_active, 0);
+            host::advance_clock_ms(6000);   // the spare ESC and the caller's rest come
+            while (host::keys_queued() != 0) door_get_key();
+            while (door_key_waiting()) door_get_key();
+            com_close();
+        }
+    }
+}
+
+// After a command key (F6) the sysop's next key is still awaited from the sysop: the caller's
+// next key goes into the caller's half, not into the sysop's.
+TEST_F(ChatTest, AfterASysopCommandTheCallersKeyStaysTheCallers) {
+    open_remote();
+    const int16_t time_left = door_state.time_left;
+    const uint64_t start = host::clock_ms();
+    host::press_key(0x4000);   // F6
+    line.send_at_ms(start + 50, "c");
+    host::press_key_at_ms(start + 200, ESC_KEY);
+    chat_start();   // the screen as chat leaves it is compared below, not the old one
+    door_state.chat_active = 0;
+    door_chat();
+    EXPECT_EQ(door_state.time_left, time_left - 5);
+    EXPECT_EQ(door_state.chat_active, 0);
+    // Repainted from the old screen: nothing of chat is left; the caller saw 'c' in his half.
+    const std::string received = line.take_received();
+    EXPECT_NE(received.find(std::string(ESC + std::string("[0;1;36;40m")) + ESC + "[12;1Hc"),
+              std::string::npos) << received;
+}
+
+// The sysop's extended keys that chat has no use for (arrows, F1, PgUp) are no characters:
+// they show on neither screen, in either chat.
+TEST_F(ChatTest, TheSysopsUnusedExtendedKeysAreIgnored) {
+    constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, F1 = 0x3B00,
+                       PAGE_UP = 0x4900;
+    for (const int16_t ansi : {1, 0}) {
+        SCOPED_TRACE(ansi ? "split screen" : "line chat");
+        open_remote();
+        door_state.ansi_enabled = ansi;
+        door_clear_screen();
+        line.take_received();
+        for (uint16_t key : {UP, DOWN, LEFT, RIGHT, F1, PAGE_UP, uint16_t(0x1E61)}) host::press_key(key);
+        host::press_key_at_ms(host::clock_ms() + 100, ESC_KEY);
+        door_chat();
+        const std::string received = line.take_received();
+        const std::string shown = ansi ? std::string(ESC + std::string("[1;1H")) + ESC + "[0;1;37;40ma"
+                                       : std::string("..........\n\ra\n\rChat mode ended");
+        EXPECT_NE(received.find(shown), std::string::npos) << received;
+        for (char scan : {'H', 'P', 'K', 'M', ';', 'I'})
+            EXPECT_EQ(received.find(std::string(1, scan) + "a"), std::string::npos) << scan;
+        com_close();
+    }
+}
+
+// Whatever the old window held (a caller can leave an ESC cell with "[2J" after it), both
+// screens get it back as it was: the sysop's as cells, the caller's as text with no control
+// in it, drawn in place.
+TEST_F(ChatTest, TheOldWindowComesBackAsCellsWhateverItHeld) {
+    for (const int16_t ansi : {1, 0}) {
+        SCOPED_TRACE(ansi ? "split screen" : "line chat");
+        open_remote();
+        door_state.ansi_enabled = ansi;
+        door_clear_screen();
+        const std::string planted = std::string("ab") + ESC + "[2J" + ESC + "[" + '\0' + "cd";
+        for (std::size_t i = 0; i < planted.size(); ++i)
+            screen_put_cell(5, static_cast<int>(i) + 1, static_cast<uint8_t>(planted[i]), 0x1E);
+        cursor_goto(6, 1);   // the line chat repaints up to the cursor
+        const std::vector<Cell> before = door_window();
+        line.take_received();
+        host::press_key(ESC_KEY);
+        door_chat();
+
+        const std::vector<Cell> after = door_window();
+        for (int i = 0; i < 5 * 80; ++i) {
+            if (ansi) {
+                ASSERT_EQ(after[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+            } else {
+                ASSERT_EQ(after[i].character, before[i].character) << "row " << i / 80 + 1;
+            }
+        }
+        const std::string received = line.take_received();
+        const std::string clear = ansi ? std::string(ESC + std::string("[2J")) + ESC + "[H" : "\x0c";
+        // From the cleared screen to the closing blank that puts the cursor back.
+        const std::size_t from = received.rfind(clear) + clear.size();
+        const std::string repaint = received.substr(from, received.rfind(ansi ? " \b" : "\b \b") - from);
+        EXPECT_NE(repaint.find("ab [2J [ cd"), std::string::npos) << repaint;
+        // Only colour sequences in the caller's repaint; no other control at all.
+        for (std::size_t at = 0; at < repaint.size(); ++at) {
+            const auto byte = static_cast<uint8_t>(repaint[at]);
+            if (byte == ESCAPE && ansi) {
+                const std::size_t end = repaint.find('m', at);
+                ASSERT_NE(end, std::string::npos);
+                for (std::size_t p = at + 2; p < end; ++p)
+                    ASSERT_TRUE(repaint[p] == ';' || (repaint[p] >= '0' && repaint[p] <= '9'))
+                        << "a sequence that is no colour at " << at;
+                at = end;
+                continue;
+            }
+            ASSERT_GE(byte, 0x20) << "control " << int(byte) << " at " << at;
+        }
+        com_close();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The caller's keys into door_input_line: the first byte picks the buffer's size (0-96), the
 // rest is what the caller types, ended by a CR. Every line read fits its buffer, ends in it and
-// holds no CR or backspace; nothing past the size is touched; all the typing is taken.
-#include <algorithm>
+// holds no line end, backspace or DEL; nothing past the size is touched; all the typing is
+// taken, a line for each Enter (CR, or LF alone; the LF or NUL of a CR LF or CR NUL is the CR's).
 #include <string>
 
 #include "door/kit/serial/key_input.h"
@@ -23,7 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pc::host::MemoryLine line = fuzz::start_visit(fuzz::Caller::Remote);
     line.send(typed);
     char buffer[96 + GUARD];
-    const std::size_t lines = buffer_size == 0 ? 1 : std::count(typed.begin(), typed.end(), '\r');
+    std::size_t lines = 0;
+    bool after_cr = false;
+    for (const char byte : typed) {
+        if (after_cr && (byte == '\n' || byte == '\0')) {
+            after_cr = false;
+            continue;
+        }
+        after_cr = byte == '\r';
+        if (byte == '\r' || byte == '\n') ++lines;
+    }
+    if (buffer_size == 0) lines = 1;
     for (std::size_t n = 0; n < lines; ++n) {
         std::memset(buffer, GUARD_BYTE, sizeof buffer);
         if (door_input_line(buffer, buffer_size) != buffer) std::abort();
@@ -32,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (buffer_size == 0) continue;
         const std::size_t length = strnlen(buffer, buffer_size);
         if (length >= static_cast<std::size_t>(buffer_size)) std::abort();
-        if (std::memchr(buffer, '\r', length) != nullptr || std::memchr(buffer, '\b', length) != nullptr)
-            std::abort();
+        for (const char control : {'\r', '\n', '\b', '\x7f'})
+            if (std::memchr(buffer, control, length) != nullptr) std::abort();
     }
     if (buffer_size != 0 && door_key_waiting()) std::abort();
     return 0;

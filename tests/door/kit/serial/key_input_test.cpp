@@ -7,11 +7,13 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/kit/console/door_output.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/door_time.h"
+#include "door/kit/serial/key_sequences.h"
 #include "door/kit/serial/serial_port.h"
 #include "tests/support/kit_fixture.h"
 
@@ -214,7 +216,9 @@ TEST_F(KeyInputTest, InputLine) {
         {"backspace", keys_of("abc\b\bd\r"), 80, "ad", "ad  "},
         {"backspace_on_empty_writes_nothing", keys_of("\b\bx\r"), 80, "x", "x "},
         {"extended_key_low_byte", {UP, ascii('!'), ENTER}, 80, "H!", "H! "},
-        {"delete_is_stored", {ascii('x'), 0x0E7F, ENTER}, 80, "x\x7f", "x "},
+        {"delete_erases_as_backspace", {ascii('x'), ascii('y'), 0x0E7F, ENTER}, 80, "x", "x  "},
+        {"escape_key_is_stored", {ascii('x'), 0x011B, ascii('['), ascii('D'), ENTER}, 80,
+         "x\x1b[D", "x"},
         {"limit", keys_of("abcdef\r"), 4, "abc", "abc "},
         {"size_1_holds_nothing", keys_of("abc\r"), 1, "", " "},
     };
@@ -240,6 +244,144 @@ TEST_F(KeyInputTest, InputLineOf80TakesAt79Characters) {
     door_input_line(buffer, 80);
     EXPECT_EQ(std::string(buffer), std::string(78, 'x'));
     EXPECT_EQ(host::video_row(5), std::string(78, 'x') + "  ");
+}
+
+// The caller's keys through door_input_line, as terminals send them: each case whole, split
+// in two at every byte (the rest 30 ms later) and a byte every 20 ms. Afterwards the caller
+// types "z" and Enter: a case that ended its line leaves the next one whole ("z"), one that
+// did not takes the z into its own line.
+class RemoteLineTest : public RemoteKeyTest {
+protected:
+    void SetUp() override {
+        RemoteKeyTest::SetUp();
+        open_remote_caller();
+    }
+};
+
+struct TypedCase {
+    const char* name;
+    std::string typed;
+    std::string line;   // what door_input_line returns
+    std::string echo;   // what the caller is sent back for it
+    bool ends_line;     // false: the "z" that follows lands in the same line
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string LONG_PARAMETERS(KEY_SEQUENCE_MAX_PARAMETERS + 3, ';');
+
+const TypedCase TYPED_CASES[] = {
+    {"delete", "ab\x7f\r", "a", "ab\b \b\n\r", true},
+    {"backspace", "ab\b\r", "a", "ab\b \b\n\r", true},
+    {"delete_mends_a_typo", "typx\x7fo\r", "typo", "typx\b \bo\n\r", true},
+    {"delete_at_the_start", "\x7f\x7f" "ab\r", "ab", "ab\n\r", true},
+    {"backspace_at_the_start", "\bab\r", "ab", "ab\n\r", true},
+    {"left", "ab\x1b[Dc\r", "abc", "abc\n\r", true},
+    {"left_left_mends_nothing", "abc\x1b[D\x1b[DX\r", "abcX", "abcX\n\r", true},
+    {"home", "a\x1b[1~b\r", "ab", "ab\n\r", true},
+    {"f1", "a\x1bOPb\r", "ab", "ab\n\r", true},
+    {"page_up", "a\x1b[5~b\r", "ab", "ab\n\r", true},
+    {"alt_left", "a\x1b\x1b[Db\r", "ab", "ab\n\r", true},
+    {"escape_then_a_letter", "a\x1b" "b\r", "ab", "ab\n\r", true},
+    {"lone_escape", "ab\x1b", "abz", "abz\n\r", false},
+    {"sequence_cut_short_by_enter", "ab\x1b[2\r", "ab", "ab\n\r", true},
+    {"over_long_sequence_is_over", "a\x1b[" + LONG_PARAMETERS + "b\r", "a;;b", "a;;b\n\r",
+     true},
+    {"lf", "ab\n", "ab", "ab\n\r", true},
+    {"cr_lf", "ab\r\n", "ab", "ab\n\r", true},
+    {"cr_nul", std::string("ab\r\0", 4), "ab", "ab\n\r", true},
+    {"nul_alone_is_no_character", std::string("a\0b\r", 4), "ab", std::string("a\0b\n\r", 5),
+     true},
+};
+
+// Feeds the reads at their times, reads the line and what follows.
+void expect_typed(const TypedCase& c, const std::vector<std::pair<uint64_t, std::string>>& reads) {
+    host::MemoryLine line = host::memory_line(1);
+    line.take_received();
+    const uint64_t start = host::clock_ms() + 10;
+    uint64_t last = start;
+    for (const auto& [after_ms, bytes] : reads) {
+        line.send_at_ms(start + after_ms, bytes);
+        last = start + after_ms;
+    }
+    line.send_at_ms(last + 300, "z\r");
+    char buffer[80];
+    EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), c.line);
+    std::string echo = c.echo;
+    if (c.ends_line) {
+        EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), "z");
+        echo += "z\n\r";
+    }
+    EXPECT_EQ(line.take_received(), echo);
+    host::advance_clock_ms(500);
+    EXPECT_EQ(door_key_waiting(), 0) << "left over";
+}
+
+TEST_F(RemoteLineTest, TerminalKeysHoweverTheyAreSplit) {
+    for (const TypedCase& c : TYPED_CASES) {
+        SCOPED_TRACE(c.name);
+        {
+            SCOPED_TRACE("whole");
+            expect_typed(c, {{0, c.typed}});
+        }
+        for (std::size_t at = 1; at < c.typed.size(); ++at) {
+            SCOPED_TRACE("split at " + std::to_string(at));
+            expect_typed(c, {{0, c.typed.substr(0, at)}, {30, c.typed.substr(at)}});
+        }
+        std::vector<std::pair<uint64_t, std::string>> bytes;
+        for (std::size_t i = 0; i < c.typed.size(); ++i) bytes.push_back({i * 20, c.typed.substr(i, 1)});
+        SCOPED_TRACE("a byte every 20 ms");
+        expect_typed(c, bytes);
+    }
+}
+
+// A terminal sends a key's sequence at once: an ESC, or a sequence, that nothing follows for
+// 100 ms is over, and what comes later is typed text.
+TEST_F(RemoteLineTest, ASequenceThatStopsIsOverAfter100Ms) {
+    struct Case {
+        const char* name;
+        std::string first, later;
+        uint64_t gap_ms;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"escape_then_soon_a_bracket", "a\x1b", "[Db\r", 80, "ab"},
+        {"escape_then_late_a_bracket", "a\x1b", "[Db\r", 200, "a[Db"},
+        {"sequence_then_late_its_end", "a\x1b[", "Db\r", 200, "aDb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::MemoryLine line = host::memory_line(1);
+        const uint64_t start = host::clock_ms() + 10;
+        line.send_at_ms(start, c.first);
+        line.send_at_ms(start + c.gap_ms, c.later);
+        char buffer[80];
+        EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), c.line);
+    }
+}
+
+// A CR LF client's full line: the LF is no part of the next one, which holds 79 too.
+TEST_F(RemoteLineTest, ACrLfClientsLinesHold79Characters) {
+    host::memory_line(1).send(std::string(79, 'x') + "\r\n" + std::string(79, 'y') + "\r\n");
+    char buffer[80];
+    EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), std::string(79, 'x'));
+    EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), std::string(79, 'y'));
+}
+
+// The LF of a CR LF is taken with its CR wherever the kit reads the caller: a single-key wait
+// after a line never sees it, and a byte that is no LF stays the next key.
+TEST_F(RemoteLineTest, AKeyAfterALineIsNotTheLfOfItsEnter) {
+    host::MemoryLine line = host::memory_line(1);
+    line.send("ab\r\n");
+    line.send_at_ms(host::clock_ms() + 200, "y");
+    char buffer[80];
+    door_input_line(buffer, sizeof buffer);
+    EXPECT_EQ(door_get_key(), 'y');
+    line.send("\rq");
+    EXPECT_EQ(door_get_key(), '\r');
+    host::advance_clock_ms(10);
+    EXPECT_EQ(door_key_waiting(), 1);
+    EXPECT_EQ(door_get_key(), 'q');
 }
 
 }  // namespace
