@@ -266,7 +266,7 @@ struct TypedCase {
     bool ends_line;     // false: the "z" that follows lands in the same line
 };
 
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string LONG_PARAMETERS(KEY_SEQUENCE_MAX_PARAMETERS + 3, ';');
 
