@@ -59,6 +59,8 @@ void ColumnTracker::put_text(uint8_t byte, std::string& out) {
         if (column_ > 0) --column_;
         break;
     case TAB: {
+        // An 80-column terminal keeps its wrap pending; a wider one would move on.
+        if (column_ == COLUMNS) return;
         to_last_column(out);
         int next = (column_ / TAB_STOP + 1) * TAB_STOP;
         if (next < COLUMNS) {
@@ -112,19 +114,44 @@ void ColumnTracker::put_csi(uint8_t byte, std::string& out) {
 }
 
 void ColumnTracker::dispatch(uint8_t final, std::string& out) {
+    if (!plain_csi_) {
+        release_held(out);
+        return;
+    }
+    const int n = parameter(0, 1);
     // Erasing all of the screen or the row (2) needs no column.
     const bool erase_from_cursor = (final == 'J' || final == 'K') && parameters_[0] < 2;
-    const bool sideways = plain_csi_ && (final == 'C' || final == 'D' || erase_from_cursor);
-    if (holding_ && sideways) to_last_column(out);
-    release_held(out);
-    if (!plain_csi_) return;
-    const int n = parameter(0, 1);
+    if (erase_from_cursor) {
+        // From column 80, where an 80-column terminal is; its wrap stays pending.
+        const bool at_edge = column_ >= COLUMNS;
+        to_last_column(out);
+        release_held(out);
+        if (at_edge) column_ = COLUMNS;
+        return;
+    }
     switch (final) {
+    case 'C':
+        to_last_column(out);
+        release_held(out);
+        if (column_ + n > COLUMNS - 1) {
+            // An 80-column terminal stops on column 80; a wider one went on.
+            out += TO_LAST_COLUMN;
+            column_ = COLUMNS - 1;
+        } else {
+            column_ += n;
+        }
+        return;
+    case 'D':
+        to_last_column(out);
+        column_ = std::max(column_ - n, 0);
+        break;
     case 'H':
-    case 'f': column_ = std::clamp(parameter(1, 1), 1, COLUMNS) - 1; break;
+    case 'f':
+        release_held(out);
+        column_ = std::clamp(parameter(1, 1), 1, COLUMNS) - 1;
+        if (parameter(1, 1) > COLUMNS) out += TO_LAST_COLUMN;
+        return;
     case 'G': column_ = std::clamp(n, 1, COLUMNS) - 1; break;
-    case 'C': column_ = std::min(column_ + n, COLUMNS - 1); break;
-    case 'D': column_ = std::max(column_ - n, 0); break;
     case 'E':
     case 'F': column_ = 0; break;
     case 'A':
@@ -133,8 +160,9 @@ void ColumnTracker::dispatch(uint8_t final, std::string& out) {
         break;
     case 's': saved_column_ = column_; break;
     case 'u': column_ = saved_column_; break;
-    default: break;  // colours (m), erase (J, K) and the rest leave the column
+    default: break;  // colours (m) and the rest leave the column
     }
+    release_held(out);
 }
 
 void ColumnTracker::to_last_column(std::string& out) {

@@ -10,8 +10,10 @@
 // Past column 80 the terminals part ways: an 80-column one holds its cursor on column 80 with
 // the wrap pending, a wider one stands on column 81. Before anything there that moves or
 // erases relative to the cursor (BS, TAB, cursor forward and back, erase), the cursor is put
-// on column 80 by CR and forward 79, alike on every terminal. A sequence that starts out
-// there is held until its final byte says whether it needs that.
+// on column 80 by CR and forward 79, alike on every terminal; so a sequence that starts out
+// there is held until its final byte says what it does. Where cursor forward or a position
+// would go past column 80, the cursor is put back on column 80 after it, where an 80-column
+// terminal stops.
 //
 // Works on the door's code page 437 bytes, before telnet framing and UTF-8: every byte from
 // 20h up but DEL is one column.
