@@ -24,10 +24,21 @@
 
 #include "bench/line_kinds_bench.h"
 #include "bench/process_clock.h"
+#include "pc/host/lines/host_line.h"
 
 std::string long_message() {
     std::string text = "Jane\r\n";
     const std::string line = "\xC9\xCD\xCD\xBB Quillo line figures \xB0\xB1\xB2\xDB text text text text \xC8\xCD\xBC\r\n";
+    while (text.size() + line.size() < 65536) text += line;
+    return text + "/S\r\n";
+}
+
+// The same size in rows of 200 characters, each wrapped by the line at the caller's screen edge.
+std::string wide_message() {
+    std::string text = "Jane\r\n";
+    std::string line;
+    while (line.size() < 200) line += "\xC4\xCD wide rows for the edge \xB0\xB1\xB2\xDB ";
+    line = line.substr(0, 200) + "\r\n";
     while (text.size() + line.size() < 65536) text += line;
     return text + "/S\r\n";
 }
@@ -119,14 +130,17 @@ private:
 
 struct Kind {
     const char* name;
-    const char* setting;  // "fd", "tcp-listen", "tcp-connect" or "serial", then options
+    const char* setting;  // "fd", "stdio", "tcp-listen", "tcp-connect" or "serial", then options
     const char* options;
     bool telnet;
     bool utf8;
+    bool fossil = false;
 };
 
 const Kind KINDS[] = {
     {"fd:N (raw socket, for comparison)", "fd", "", false, false},
+    {"fd:N through the FOSSIL", "fd", "", false, false, true},
+    {"stdio (a socket on 0 and 1)", "stdio", "", false, false},
     {"fd:N,telnet", "fd", ",telnet", true, false},
     {"tcp-listen (telnet)", "tcp-listen", "", true, false},
     {"tcp-listen,utf8 (telnet)", "tcp-listen", ",utf8", true, true},
@@ -137,20 +151,23 @@ const Kind KINDS[] = {
 
 constexpr int KEYS = 1000;
 
-void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) {
+enum class Message { None, Short, Wide };
+
+void run(const Kind& kind, const std::filesystem::path& dir, Message message) {
+    const bool with_message = message != Message::None;
     std::filesystem::remove(dir / "quillo.dat");
-    if (with_message) write_bytes(dir / "quillo.dat", long_message());
+    if (with_message) write_bytes(dir / "quillo.dat", message == Message::Wide ? wide_message() : long_message());
 
     std::string setting = kind.setting;
     int caller_fd = -1, door_fd = -1, listener = -1, slave = -1;
     uint16_t port = 0;
     std::string kind_name = kind.setting;
-    if (kind_name == "fd") {
+    if (kind_name == "fd" || kind_name == "stdio") {
         int ends[2];
         socketpair(AF_UNIX, SOCK_STREAM, 0, ends);
         caller_fd = ends[0];
         door_fd = ends[1];
-        setting = "fd:" + std::to_string(door_fd);
+        setting = kind_name == "stdio" ? "stdio" : "fd:" + std::to_string(door_fd);
     } else if (kind_name == "tcp-listen") {
         port = free_port();
         setting = "tcp-listen:" + std::to_string(port);
@@ -179,12 +196,13 @@ void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) 
         if (listener >= 0) close(listener);
         if (slave >= 0) close(slave);
         int none = open("/dev/null", O_RDWR);
-        dup2(none, 0);
-        dup2(none, 1);
+        dup2(kind_name == "stdio" ? door_fd : none, 0);
+        dup2(kind_name == "stdio" ? door_fd : none, 1);
         dup2(none, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("QUILLO_COM1", setting.c_str(), 1);
         setenv("QUILLO_CONSOLE", "none", 1);
+        setenv("QUILLO_FOSSIL", kind.fossil ? "1" : "0", 1);
         setenv("QUILLO_DRIVE_C", dir.c_str(), 1);
         setenv("TMP", "C:\\", 1);
         execl(QUILLO_PROGRAM, "quillo", "quillo.cfg", static_cast<char*>(nullptr));
@@ -213,8 +231,9 @@ void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) 
             std::printf("  %-34s the door did not reach the question\n", kind.name);
         } else if (with_message) {
             double ms = static_cast<double>(now_ns() - started) / 1e6;
-            std::printf("  %-34s 64 KB message: %zu bytes on the wire (%zu of the door's), start to question %.1f ms\n",
-                        kind.name, caller.wire_bytes(), caller.data().size(), ms);
+            std::printf("  %-34s 64 KB message%s: %zu bytes on the wire (%zu of the door's), start to question %.1f ms\n",
+                        kind.name, message == Message::Wide ? " (200-column rows)" : "", caller.wire_bytes(),
+                        caller.data().size(), ms);
         } else {
             // Idle at the question.
             usleep(200000);
@@ -250,9 +269,35 @@ void run(const Kind& kind, const std::filesystem::path& dir, bool with_message) 
     if (slave >= 0) close(slave);
 }
 
+// What a byte costs the line itself on its way to the caller, column tracking included.
+void line_cost_per_byte(const char* name, const std::string& text, bool telnet, bool utf8) {
+    pc::host::MemoryHostLine line;
+    if (telnet || utf8) line.set_translation(telnet, utf8);
+    line.take_received();
+    constexpr std::size_t TOTAL = 16u << 20;
+    std::size_t sent = 0, wire = 0;
+    const uint64_t t0 = now_ns();
+    while (sent < TOTAL) {
+        for (char c : text) line.transmit(static_cast<uint8_t>(c));
+        sent += text.size();
+        wire += line.take_received().size();
+    }
+    const double ns = static_cast<double>(now_ns() - t0) / static_cast<double>(sent);
+    std::printf("  %-34s %.2f ns a byte, %.3f wire bytes a byte\n", name, ns,
+                static_cast<double>(wire) / static_cast<double>(sent));
+}
+
 }  // namespace
 
 void line_kind_figures() {
+    {
+        const std::string rows = long_message(), wide = wide_message();
+        std::printf("The caller's line in-process, 16 MB of a message's rows (column tracking on):\n");
+        line_cost_per_byte("plain, rows shorter than 80", rows, false, false);
+        line_cost_per_byte("plain, rows of 200", wide, false, false);
+        line_cost_per_byte("telnet, rows of 200", wide, true, false);
+        line_cost_per_byte("telnet and UTF-8, rows of 200", wide, true, true);
+    }
     char pattern[] = "/tmp/quillo-line-bench-XXXXXX";
     if (!mkdtemp(pattern)) return;
     std::filesystem::path dir = pattern;
@@ -267,8 +312,11 @@ void line_kind_figures() {
     write_bytes(dir / "BBS" / "DOOR.SYS", door_sys);
     std::printf("The built door on each line kind (UART at 38,400 bit/s; headless; a key comes by the\n"
                 "FIFO's character time-out, four character times = 1.04 ms):\n");
-    for (const Kind& kind : KINDS) run(kind, dir, false);
-    for (const Kind& kind : KINDS) run(kind, dir, true);
+    for (const Kind& kind : KINDS) run(kind, dir, Message::None);
+    std::printf("A 64 KB message to the caller, the line following the caller's column (rows shorter\n"
+                "than the screen, then rows of 200 that the line wraps at column 80):\n");
+    for (const Kind& kind : KINDS) run(kind, dir, Message::Short);
+    for (const Kind& kind : KINDS) run(kind, dir, Message::Wide);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

@@ -41,9 +41,9 @@ std::string TerminalModel::take_answers() {
     return out;
 }
 
-std::string TerminalModel::row(int number) const {
+std::string TerminalModel::cells(int number, int first, int last) const {
     std::string out;
-    for (int col = 0; col < cols_; ++col) {
+    for (int col = first - 1; col < last && col < cols_; ++col) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{number - 1, col}, &cell);
         if (cell.chars[0] == 0) {
@@ -54,8 +54,17 @@ std::string TerminalModel::row(int number) const {
         }
         if (cell.width > 1) col += cell.width - 1;
     }
+    return out;
+}
+
+std::string TerminalModel::row(int number) const {
+    std::string out = cells(number, 1, cols_);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+void TerminalModel::set_auto_wrap(bool on) {
+    vterm_input_write(vterm_, on ? "\x1b[?7h" : "\x1b[?7l", 5);
 }
 
 std::string TerminalModel::text() const {

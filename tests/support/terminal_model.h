@@ -26,8 +26,13 @@ public:
 
     // The screen as UTF-8 text; rows from 1, trailing blanks dropped.
     std::string row(int row) const;
+    // Columns first to last (from 1) of a row, blanks kept.
+    std::string cells(int row, int first, int last) const;
+    // Auto-wrap at the right margin on (the default) or off, as DECAWM sets it.
+    void set_auto_wrap(bool on);
     std::string text() const;
     int rows() const { return rows_; }
+    int cols() const { return cols_; }
 
 private:
     static void write_back(const char* bytes, size_t length, void* self);

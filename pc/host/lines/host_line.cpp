@@ -25,15 +25,19 @@ void HostLine::transmit_slow(uint8_t byte) {
     // for the wire reach the limit.
     const bool had_room = tx_.size() < TX_LIMIT;
     if (carrier_) {
+        drawn_.clear();
+        columns_.put(byte, drawn_);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(drawn_.data());
+        const std::size_t size = drawn_.size();
         if (!telnet_ && !utf8_) {
-            tx_.push_back(static_cast<char>(byte));
+            tx_ += drawn_;
         } else if (!telnet_) {
-            Utf8Codec::to_caller(&byte, 1, tx_);
+            Utf8Codec::to_caller(bytes, size, tx_);
         } else if (!utf8_) {
-            telnet_->to_caller(&byte, 1, tx_);
+            telnet_->to_caller(bytes, size, tx_);
         } else {
             encoded_.clear();
-            Utf8Codec::to_caller(&byte, 1, encoded_);
+            Utf8Codec::to_caller(bytes, size, encoded_);
             telnet_->to_caller(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size(), tx_);
         }
     }
@@ -49,7 +53,8 @@ void HostLine::set_translation(bool telnet, bool utf8) {
 
 void HostLine::arrived(const uint8_t* bytes, std::size_t size) {
     if (size == 0) return;
-    if (!telnet_ && !utf8_) {
+    if (probe_ && probe_until_us_ != 0 && host_monotonic_us() >= probe_until_us_) probe_.reset();
+    if (!telnet_ && !utf8_ && !probe_) {
         rx_.insert(rx_.end(), bytes, bytes + size);
         notify_port();
         return;
@@ -60,6 +65,13 @@ void HostLine::arrived(const uint8_t* bytes, std::size_t size) {
         bytes = reinterpret_cast<const uint8_t*>(decoded_.data());
         size = decoded_.size();
     }
+    if (probe_) {
+        keys_.clear();
+        probe_->from_caller(bytes, size, keys_);
+        bytes = reinterpret_cast<const uint8_t*>(keys_.data());
+        size = keys_.size();
+        if (probe_until_us_ != 0 && probe_->answered()) probe_.reset();
+    }
     if (utf8_) {
         encoded_.clear();
         utf8_->from_caller(bytes, size, encoded_);
@@ -68,6 +80,58 @@ void HostLine::arrived(const uint8_t* bytes, std::size_t size) {
     }
     rx_.insert(rx_.end(), bytes, bytes + size);
     notify_port();
+}
+
+template <class Done>
+void HostLine::serve_until(Done done, uint64_t deadline_us) {
+    std::vector<pollfd> fds;
+    while (carrier_ && !done()) {
+        const uint64_t now = host_monotonic_us();
+        if (now >= deadline_us) return;
+        send_pending();
+        fds.clear();
+        add_poll_fds(fds);
+        const uint64_t wait_ms = (deadline_us - now + 999) / 1000;
+        ::poll(fds.data(), fds.size(), static_cast<int>(wait_ms));
+        service();
+    }
+}
+
+void HostLine::detect_code_page() {
+    if (!carrier_) return;
+    const uint64_t start = host_monotonic_us();
+    probe_ = std::make_unique<CodePageProbe>();
+    probe_until_us_ = 0;
+    if (telnet_)
+        serve_until([this] { return telnet_->offers_answered(); }, start + CodePageProbe::NEGOTIATION_WAIT_US);
+    // Straight onto the wire (through telnet framing): these bytes are no text of the door's.
+    const auto* question = reinterpret_cast<const uint8_t*>(CodePageProbe::QUESTION.data());
+    if (telnet_) telnet_->to_caller(question, CodePageProbe::QUESTION.size(), tx_);
+    else tx_.append(CodePageProbe::QUESTION);
+    const uint64_t asked = host_monotonic_us();
+    serve_until([this] { return probe_->answered(); }, asked + CodePageProbe::ANSWER_WAIT_US);
+    send_pending();
+
+    keys_.clear();
+    probe_->decide(keys_);
+    rx_.insert(rx_.end(), keys_.begin(), keys_.end());
+    if (probe_->utf8()) {
+        utf8_ = std::make_unique<Utf8Codec>();
+        translate_held_input();
+    }
+    if (probe_->answered()) probe_.reset();
+    else probe_until_us_ = asked + CodePageProbe::LATE_ANSWER_US;
+    notify_port();
+}
+
+void HostLine::translate_held_input() {
+    // What the caller typed while the terminal was asked came in before the line knew it
+    // speaks UTF-8; nothing has taken it yet.
+    keys_.assign(rx_.begin(), rx_.end());
+    rx_.clear();
+    encoded_.clear();
+    utf8_->from_caller(reinterpret_cast<const uint8_t*>(keys_.data()), keys_.size(), encoded_);
+    rx_.insert(rx_.end(), encoded_.begin(), encoded_.end());
 }
 
 void HostLine::set_dtr(bool on) {

@@ -12,6 +12,8 @@
 #include <poll.h>
 #include <termios.h>
 
+#include "pc/host/lines/code_page_probe.h"
+#include "pc/host/lines/column_tracker.h"
 #include "pc/host/lines/telnet_filter.h"
 #include "pc/host/lines/utf8_codec.h"
 
@@ -47,9 +49,10 @@ public:
         notify_port();
     }
     // A byte from the port to the caller; dropped when the line is gone. A plain line's byte
-    // below the limit is stored here; translation and reaching the limit in transmit_slow().
+    // drawn before column 80 and below the limit is stored here; the caller's screen edge,
+    // translation and reaching the limit in transmit_slow().
     void transmit(uint8_t byte) {
-        if (carrier_ && !telnet_ && !utf8_ && tx_.size() + 1 < TX_LIMIT) {
+        if (carrier_ && !telnet_ && !utf8_ && tx_.size() + 1 < TX_LIMIT && columns_.put_plain(byte)) {
             tx_.push_back(static_cast<char>(byte));
             return;
         }
@@ -59,6 +62,11 @@ public:
     // port see the door's bytes, tx_ holds what goes on the wire. The telnet offers go out
     // at once.
     void set_translation(bool telnet, bool utf8);
+    // Asks the caller's terminal whether it shows UTF-8 (see code_page_probe.h) and translates
+    // as it answers; blocks for 1.3 s at most, however many bytes come. Keys typed meanwhile
+    // stay for the port, in order. Called when the line opens, after set_translation().
+    void detect_code_page();
+    bool utf8() const { return utf8_ != nullptr; }
     std::size_t tx_pending() const { return tx_.size(); }
     void discard_output() {
         tx_.clear();
@@ -117,9 +125,18 @@ protected:
     LineListener* listener_ = nullptr;
 
 private:
+    // Host side: serves the line until done() or the deadline (host clock), sleeping in poll().
+    template <class Done>
+    void serve_until(Done done, uint64_t deadline_us);
+    void translate_held_input();
+
     std::unique_ptr<TelnetFilter> telnet_;
     std::unique_ptr<Utf8Codec> utf8_;
-    std::string decoded_, encoded_;  // scratch of the translation
+    ColumnTracker columns_;
+    // While the terminal is asked, and after that for its late answers until probe_until_us_.
+    std::unique_ptr<CodePageProbe> probe_;
+    uint64_t probe_until_us_ = 0;
+    std::string decoded_, encoded_, drawn_, keys_;  // scratch of the translation
 };
 
 // A line whose far end is a test: bytes, carrier and CTS are set by hand.

@@ -64,6 +64,13 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_IAC:
         if (event->iac.cmd == TELNET_SE) filter->in_long_subnegotiation_ = false;
         break;
+    case TELNET_EV_WILL:
+    case TELNET_EV_WONT:
+    case TELNET_EV_DO:
+    case TELNET_EV_DONT:
+        if (event->neg.telopt == TELNET_TELOPT_ECHO) filter->echo_answered_ = true;
+        if (event->neg.telopt == TELNET_TELOPT_SGA) filter->sga_answered_ = true;
+        break;
     default:
         // Commands (IAC NOP, AYT, ...), negotiation results, subnegotiations, warnings and
         // errors: nothing for the door.

@@ -28,6 +28,9 @@ public:
     void from_caller(const uint8_t* bytes, std::size_t size, std::string& to_door, std::string& to_caller);
     // The door's bytes, framed for the wire and appended to to_caller.
     void to_caller(const uint8_t* bytes, std::size_t size, std::string& to_caller);
+    // The caller has answered both opening offers, yes or no: a client that takes them up
+    // reads its keyboard key by key from now on.
+    bool offers_answered() const { return echo_answered_ && sga_answered_; }
 
 private:
     static void on_event(::telnet_t*, ::telnet_event_t* event, void* self);
@@ -40,6 +43,7 @@ private:
     bool after_cr_ = false;          // the last data byte was CR: a NUL or LF behind it goes
     bool compress_started_ = false;  // the caller asked for compression nobody agreed to
     bool in_long_subnegotiation_ = false;  // past libtelnet's buffer, until IAC SE
+    bool echo_answered_ = false, sga_answered_ = false;
 };
 
 }  // namespace pc::host

@@ -23,6 +23,7 @@ struct LineConfig {
     int irq = 0;          // interrupt line the UART is wired to, 1-15; 0 = the port's standard
     bool telnet = false;  // telnet framing on the line (TcpListen and TcpConnect by default)
     bool utf8 = false;    // the caller's terminal speaks UTF-8, the door code page 437
+    bool utf8_auto = false;  // the caller's terminal is asked which, when the line opens
     std::string host;     // TcpListen: the address to listen on ("" = loopback); TcpConnect: whom
     std::string port;     // TcpListen, TcpConnect: the port number
     std::string device;   // Serial: the tty device's path

@@ -214,12 +214,17 @@ bool parse_line_setting(const std::string& value, LineConfig& out, std::string& 
             c.telnet = false;
         } else if (option == "utf8") {
             c.utf8 = true;
+            c.utf8_auto = false;
+        } else if (option == "utf8=auto") {
+            c.utf8 = false;
+            c.utf8_auto = true;
         } else {
-            why = "unknown option \"" + echoed(option) + "\" (telnet, raw, utf8 and irq=1..15 are known)";
+            why = "unknown option \"" + echoed(option) +
+                  "\" (telnet, raw, utf8, utf8=auto and irq=1..15 are known)";
             return false;
         }
     }
-    if (c.kind == LineKind::None && (c.telnet || c.utf8)) {
+    if (c.kind == LineKind::None && (c.telnet || c.utf8 || c.utf8_auto)) {
         why = "no line to speak telnet or UTF-8 on";
         return false;
     }
@@ -265,6 +270,7 @@ std::unique_ptr<HostLine> make_host_line(const LineConfig& c, const std::string&
     default: return nullptr;
     }
     if (c.telnet || c.utf8) line->set_translation(c.telnet, c.utf8);
+    if (c.utf8_auto) line->detect_code_page();
     return line;
 }
 

@@ -12,7 +12,7 @@
 namespace pc::host {
 
 // One line setting: "none", "stdio", "fd:N", "tcp-listen:[ADDR:]PORT", "tcp-connect:HOST:PORT"
-// or "serial:DEVICE", then options ",telnet", ",raw", ",utf8", ",irq=N". False with why (one
+// or "serial:DEVICE", then options ",telnet", ",raw", ",utf8", ",utf8=auto", ",irq=N". False with why (one
 // phrase, without the variable's name) for a bad value.
 bool parse_line_setting(const std::string& value, LineConfig& out, std::string& why);
 

@@ -146,6 +146,7 @@ TEST(Config, LineKindsAndTheirOptions) {
         LineKind kind;
         bool telnet, utf8;
         std::string host, port, device;
+        bool utf8_auto = false;
     } cases[] = {
         {"fd:2", LineKind::Descriptor, false, false, "", "", ""},
         {"fd:2,telnet", LineKind::Descriptor, true, false, "", "", ""},
@@ -155,6 +156,9 @@ TEST(Config, LineKindsAndTheirOptions) {
         {"tcp-listen:[::1]:" + port + ",irq=5", LineKind::TcpListen, true, false, "::1", port, ""},
         {"serial:" + device, LineKind::Serial, false, false, "", "", device},
         {"serial:" + device + ",utf8", LineKind::Serial, false, true, "", "", device},
+        {"fd:2,utf8=auto", LineKind::Descriptor, false, false, "", "", "", true},
+        {"fd:2,utf8,UTF8=Auto", LineKind::Descriptor, false, false, "", "", "", true},
+        {"fd:2,utf8=auto,utf8", LineKind::Descriptor, false, true, "", "", ""},  // the last one said wins
     };
     for (const auto& c : cases) {
         pc::host::Config config;
@@ -165,6 +169,7 @@ TEST(Config, LineKindsAndTheirOptions) {
         EXPECT_EQ(line.kind, c.kind) << c.setting;
         EXPECT_EQ(line.telnet, c.telnet) << c.setting;
         EXPECT_EQ(line.utf8, c.utf8) << c.setting;
+        EXPECT_EQ(line.utf8_auto, c.utf8_auto) << c.setting;
         EXPECT_EQ(line.host, c.host) << c.setting;
         EXPECT_EQ(line.port, c.port) << c.setting;
         EXPECT_EQ(line.device, c.device) << c.setting;
@@ -203,6 +208,8 @@ TEST(Config, LinesThatCannotBeMadeAreOneLineEach) {
         {"serial:/dev/null", "/dev/null is not a terminal device"},
         {"stdio,fancy", "unknown option \"fancy\""},
         {"none,utf8", "no line"},
+        {"none,utf8=auto", "no line"},
+        {"stdio,utf8=yes", "unknown option \"utf8=yes\""},
     };
     for (const auto& c : cases) {
         pc::host::Config config;

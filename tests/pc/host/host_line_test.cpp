@@ -94,7 +94,7 @@ TEST_F(SocketLine, CtsFallsWhileTheFarEndReadsNothingAndRisesWhenItReads) {
     std::size_t sent = 0;
     uint8_t msr = 0;
     while (((msr = pc::inp(COM1 + UART_MSR)) & UART_MSR_CTS) && sent < (4u << 20)) {
-        pc::outp(COM1, 'x');
+        pc::outp(COM1, sent % 64 == 63 ? '\r' : 'x');  // rows short of the caller's screen edge
         ++sent;
     }
     ASSERT_LT(sent, 4u << 20) << "CTS never fell";
@@ -355,8 +355,12 @@ TEST_F(Utf8TelnetLine, AllCodePageBytesRoundTripThroughTheLine) {
     auto far_end = pc::host::memory_line(1);
     pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);
     EXPECT_EQ(far_end.take_received(), "\xFF\xFB\x01\xFF\xFB\x03");  // the telnet offers
+    // In rows of 64, each ended by CR, so that none reaches the caller's screen edge.
     std::string all;
-    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+        if (b % 64 == 63) all.push_back('\r');
+    }
     for (char b : all) pc::outp(COM1, static_cast<uint8_t>(b));
     const std::string wire = far_end.take_received();
     EXPECT_EQ(wire.find('\xFF'), std::string::npos);     // UTF-8 never needs IAC IAC

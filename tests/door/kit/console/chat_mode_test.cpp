@@ -242,9 +242,13 @@ TEST_F(ChatTest, LineChatWithoutAnsi) {
     const std::string talk =
         "\n\rChat mode entered..........\n\raxby\n\r\n\rc\n\rChat mode ended..........\n\r\x0c";
     EXPECT_EQ(received.substr(0, talk.size()), talk);
-    // Then the old characters up to the cursor's cell, which is blanked and keeps the cursor.
+    // Then the old characters up to the cursor's cell, which is blanked and keeps the cursor;
+    // each full row goes on in the next as an 80-column terminal's wrap would take it.
     std::string old;
-    for (int i = 0; i < 11 * 80 + 40; ++i) old += static_cast<char>(before[i].character);
+    for (int i = 0; i < 11 * 80 + 40; ++i) {
+        if (i > 0 && i % 80 == 0) old += "\r\n";
+        old += static_cast<char>(before[i].character);
+    }
     EXPECT_EQ(received.substr(talk.size()), old + "\b \b");
     const std::vector<Cell> after = door_window();
     for (int i = 0; i < 23 * 80; ++i) {
@@ -457,6 +461,11 @@ TEST_F(ChatTest, TheOldWindowComesBackAsCellsWhateverItHeld) {
                     ASSERT_TRUE(repaint[p] == ';' || (repaint[p] >= '0' && repaint[p] <= '9'))
                         << "a sequence that is no colour at " << at;
                 at = end;
+                continue;
+            }
+            // The line's own wrap: CR LF where a whole row of 80 was drawn and the next follows.
+            if (repaint.compare(at, 2, "\r\n") == 0) {
+                ++at;
                 continue;
             }
             ASSERT_GE(byte, 0x20) << "control " << int(byte) << " at " << at;
