@@ -331,7 +331,7 @@ TEST_F(ChatTest, OneCallerKeyShowsInSplitChatWithoutASysopKey) {
 // Both chats end the visit when the caller's line closes (or the board's SIGHUP drops the
 // carrier), as every other wait does, the sysop's keys or none.
 TEST_F(ChatTest, BothChatsEndTheVisitOnCarrierLoss) {
-    for (const int16_t ansi : {1, 0}) {
+    for (const int16_t ansi : {int16_t{1}, int16_t{0}}) {
         SCOPED_TRACE(ansi ? "split screen" : "line chat");
         open_remote();
         door_state.ansi_enabled = ansi;
@@ -352,7 +352,7 @@ TEST_F(ChatTest, BothChatsEndTheVisitOnCarrierLoss) {
 // The sysop's ESC ends chat at whatever moment it comes while the caller is typing: a key is
 // never read from the other side than its own.
 TEST_F(ChatTest, TheSysopsEscapeEndsChatWhileTheCallerTypes) {
-    for (const int16_t ansi : {1, 0}) {
+    for (const int16_t ansi : {int16_t{1}, int16_t{0}}) {
         for (uint64_t offset_ms = 0; offset_ms < 40; offset_ms += 3) {
             SCOPED_TRACE(std::string(ansi ? "split screen" : "line chat") + " at " +
                          std::to_string(offset_ms) + " ms");
@@ -400,7 +400,7 @@ TEST_F(ChatTest, AfterASysopCommandTheCallersKeyStaysTheCallers) {
 TEST_F(ChatTest, TheSysopsUnusedExtendedKeysAreIgnored) {
     constexpr uint16_t UP = 0x4800, DOWN = 0x5000, LEFT = 0x4B00, RIGHT = 0x4D00, F1 = 0x3B00,
                        PAGE_UP = 0x4900;
-    for (const int16_t ansi : {1, 0}) {
+    for (const int16_t ansi : {int16_t{1}, int16_t{0}}) {
         SCOPED_TRACE(ansi ? "split screen" : "line chat");
         open_remote();
         door_state.ansi_enabled = ansi;
@@ -423,7 +423,7 @@ TEST_F(ChatTest, TheSysopsUnusedExtendedKeysAreIgnored) {
 // screens get it back as it was: the sysop's as cells, the caller's as text with no control
 // in it, drawn in place.
 TEST_F(ChatTest, TheOldWindowComesBackAsCellsWhateverItHeld) {
-    for (const int16_t ansi : {1, 0}) {
+    for (const int16_t ansi : {int16_t{1}, int16_t{0}}) {
         SCOPED_TRACE(ansi ? "split screen" : "line chat");
         open_remote();
         door_state.ansi_enabled = ansi;
