@@ -98,12 +98,10 @@ void door_read_config() {
     s.current_file = nullptr;
 
     // A local logon reads no drop file, so the board type is not looked at.
-    if (s.arg_count > 2) {
-        door_upper_case(s.arg_vector[2]);
-        if (std::strcmp(s.arg_vector[2], "LOCAL") == 0) {
-            door_local_logon();
-            return;
-        }
+    if (s.arg_count > 2) door_upper_case(s.arg_vector[2]);
+    if (door_local_logon_chosen()) {
+        door_local_logon();
+        return;
     }
 
     door_finish_drop_file_dir();
@@ -111,6 +109,10 @@ void door_read_config() {
     DoorDropFileReader reader = door_bbs_type_reader(type);
     if (reader == nullptr) door_startup_failure("Invalid BBS type %s!", type);
     reader();
+}
+
+bool door_local_logon_chosen() {
+    return door_state.arg_count > 2 && std::strcmp(door_state.arg_vector[2], "LOCAL") == 0;
 }
 
 void door_local_logon() {

@@ -12,6 +12,9 @@ char* door_next_line();
 void door_read_config();
 // The local logon on the machine's console.
 void door_local_logon();
+// True when the command line asks for the local logon (its second argument, upper-cased by
+// door_read_config, is LOCAL).
+bool door_local_logon_chosen();
 
 // ---- The reading core, which never ends the program (tests and fuzzing run it) ----
 

@@ -1,5 +1,6 @@
 #include "door/kit/startup/door_init.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "door/kit/startup/config_file.h"
 #include "door/kit/startup/door_state.h"
 #include "door/kit/startup/startup_error.h"
+#include "pc/com_binding.h"
 
 namespace {
 
@@ -19,6 +21,22 @@ namespace {
 // "LOCAL" is 0. strtol saturates, so a huge number is still out of range and not wrapped into it.
 long irq_argument(const char* text) {
     return std::strtol(text, nullptr, 10);
+}
+
+// Before the port opens: a visit nobody could take part in ends here, with the reason, instead
+// of sitting out the idle limit. A remote caller needs a line behind the port; a caller at the
+// keyboard needs the sysop's console.
+void require_a_way_to_the_caller() {
+    const DoorState& s = door_state;
+    const bool local = s.connect_speed == 0 || s.com_port == 0;
+    if (!local && s.com_port >= 1 && s.com_port <= 4 && !pc::com_has_line(s.com_port)) {
+        char port[48];
+        std::snprintf(port, sizeof port, "COM%d, which has no line: set %s", s.com_port,
+                      pc::com_setting_name(s.com_port));
+        door_startup_failure("ERROR: The drop file names %s!", port);
+    }
+    if (local && !door_local_logon_chosen() && !pc::sysop_console_present())
+        door_startup_failure("ERROR: A local visit needs the sysop's console, and there is none!", "");
 }
 
 void clear_local_screen() {
@@ -35,6 +53,7 @@ void door_init(int16_t argc, char** argv) {
     probe_multitasker();
     screen_init();
     door_read_config();
+    pc::release_unused_handles();  // the drop file has named its line, if any
 
     door_store_text(door_state.user_first_name, door_state.user_name);
     if (char* space = std::strchr(door_state.user_first_name, ' ')) *space = '\0';
@@ -46,6 +65,7 @@ void door_init(int16_t argc, char** argv) {
         door_state.irq_override = static_cast<int16_t>(irq);
     }
 
+    require_a_way_to_the_caller();
     com_open(door_state.com_port);
     if (door_state.port_open) {
         int32_t speed = door_state.locked_speed != 0 ? door_state.locked_speed

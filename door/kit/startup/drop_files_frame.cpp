@@ -5,6 +5,7 @@
 #include "door/kit/startup/drop_files_reading.h"
 #include "door/kit/startup/startup_error.h"
 #include "door/kit/startup/text_conversion.h"
+#include "pc/com_binding.h"
 #include "pc/dos.h"
 
 namespace {
@@ -92,8 +93,10 @@ void door_apply_line(const LineRule& rule, const char* line) {
     case Conversion::CommType: {
         const int16_t type = door_decimal16(line);
         s.*rule.int16 = type;
-        // Anything but serial or telnet is taken as the local visit type 0 names.
-        s.com_port = type == COMM_SERIAL || type == COMM_TELNET ? 1 : 0;
+        // Anything but serial or telnet is taken as the local visit type 0 names, unless the
+        // sysop's settings name the caller's line: a board that runs its doors on a pty writes
+        // type 0 whatever the line is.
+        s.com_port = type == COMM_SERIAL || type == COMM_TELNET ? 1 : pc::com_port_of_setting();
         break;
     }
     case Conversion::Handle:

@@ -3,6 +3,7 @@
 #include "door/kit/startup/drop_files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "door/kit/startup/drop_files_reading.h"
 #include "door/kit/startup/startup_error.h"
@@ -146,10 +147,16 @@ void door_read_sfdoors_dat() {
 void door_read_door32_sys() {
     door_require_read(door_read_text_drop_file(DOOR32_SYS_FORMAT, door_next_line));
     if (door_state.comm_type != COMM_TELNET) return;
-    if (pc::bind_com_to_telnet_handle(1, door_state.comm_handle) == pc::ComBinding::NotOpen) {
-        char handle[12];
-        std::snprintf(handle, sizeof handle, "%ld", static_cast<long>(door_state.comm_handle));
-        door_startup_failure("ERROR: The drop file names socket handle %s, which is not open!",
-                             handle);
+    int other_com = 0;
+    const pc::ComBinding binding = pc::bind_com_to_telnet_handle(1, door_state.comm_handle, &other_com);
+    char handle[64];
+    std::snprintf(handle, sizeof handle, "%ld", static_cast<long>(door_state.comm_handle));
+    if (binding == pc::ComBinding::NotOpen)
+        door_startup_failure("ERROR: The drop file names socket handle %s, which is not open!", handle);
+    if (binding == pc::ComBinding::Taken) {
+        // The sysop gave the board's socket to another port as well: both would read it.
+        std::snprintf(handle + std::strlen(handle), sizeof handle - std::strlen(handle), ", which %s",
+                      pc::com_setting_name(other_com));
+        door_startup_failure("ERROR: The drop file names socket handle %s already carries!", handle);
     }
 }

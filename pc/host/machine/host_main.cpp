@@ -16,6 +16,7 @@ void switch_off() { pc::host::power_off(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    pc::host::note_inherited_handles();
     pc::host::Config config;
     std::string error;
     if (!pc::host::parse_config(environ, config, error)) {

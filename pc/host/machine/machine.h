@@ -64,6 +64,10 @@ void power_on(const Config& config);
 // Gives the terminal back and closes host lines. Safe to call more than once.
 void power_off();
 
+// The program's start notes the handles it inherited, before anything is opened: those that no
+// line takes are closed once the program has settled its lines (pc::release_unused_handles).
+void note_inherited_handles();
+
 // ---- Inspection and driving, for tests ----
 
 // Video memory of page 0, rows and columns from 1.

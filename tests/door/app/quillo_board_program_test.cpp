@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -201,9 +202,11 @@ public:
         return root / name;
     }
 
-    // Runs the wrapper as the board's door command; the child keeps `inherited` open (a socket
-    // named in the drop file). Returns the caller's end of the standard streams, or -1.
-    int start(const std::vector<std::string>& args, Streams streams, int inherited = -1) {
+    // Runs the wrapper (or the board's own door command, `command`) as the board does; the
+    // child keeps `inherited` open (a socket named in the drop file, or the board's own) and
+    // has `env` set. Returns the caller's end of the standard streams, or -1.
+    int start(const std::vector<std::string>& args, Streams streams, int inherited = -1,
+              const std::string& command = "") {
         int caller = -1, door = -1;
         if (streams == Streams::Pty) {
             if (::openpty(&caller, &door, nullptr, nullptr, nullptr) != 0) return -1;
@@ -215,7 +218,7 @@ public:
         }
         if (caller >= 0) ::fcntl(caller, F_SETFD, FD_CLOEXEC);
         const std::string log = (root / "door.log").string();
-        const std::string script = (bin / "quillo-node").string();
+        const std::string script = command.empty() ? (bin / "quillo-node").string() : command;
         std::vector<std::string> argv_text = {script};
         argv_text.insert(argv_text.end(), args.begin(), args.end());
         pid = ::fork();
@@ -235,6 +238,7 @@ public:
             }
             ::dup2(out, 2);
             if (inherited >= 0) ::fcntl(inherited, F_SETFD, 0);
+            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
             if (::chdir(root.c_str()) != 0) ::_exit(126);  // the board's directory, not the door's
             std::vector<char*> argv;
             for (std::string& a : argv_text) argv.push_back(a.data());
@@ -262,7 +266,16 @@ public:
     }
     std::string log() const { return read_bytes(root / "door.log"); }
 
+    // A door command of the board's own: a shell script that execs `body`.
+    std::string write_script(const std::string& name, const std::string& body) const {
+        const fs::path path = root / name;
+        write_bytes(path, "#!/bin/sh\n" + body + "\n");
+        ::chmod(path.c_str(), 0755);
+        return path.string();
+    }
+
     fs::path root, bin;
+    std::vector<std::pair<std::string, std::string>> env;
     pid_t pid = -1;
     int status = -1;
 };
@@ -294,6 +307,41 @@ void post_and_leave(Board& board, Caller& caller, const std::string& author, con
     EXPECT_EQ(board.wait_exit(&caller), 0) << board.log();
     EXPECT_EQ(read_bytes(board.bin / "quillo.dat"), author + "\r\n" + text + "\r\n/S\r\n");
 }
+
+// DOOR32.SYS as Envy writes it for every door: comm type 0 and the board's own socket on line 2.
+std::string door32_sys_local(int socket, const std::string& handle_name) {
+    return dos_lines({"0", std::to_string(socket), "38400", "Envy v1.0", "17", "Ann Caller",
+                      handle_name, "20", "255", "1", "1"});
+}
+
+// A connected socket pair: the board's end, which the test keeps, and the end the door
+// inherits (closed in the test once the door has started).
+struct BoardSocket {
+    BoardSocket() {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
+        board = ends[0];
+        door = ends[1];
+        ::fcntl(board, F_SETFD, FD_CLOEXEC);
+        ::fcntl(door, F_SETFD, FD_CLOEXEC);
+    }
+    ~BoardSocket() {
+        if (board >= 0) ::close(board);
+        close_door_end();
+    }
+    void close_door_end() {
+        if (door >= 0) ::close(door);
+        door = -1;
+    }
+    // The door has let go of its copy: nobody holds the other end any more.
+    bool door_let_go() const {
+        pollfd p{board, POLLIN, 0};
+        if (::poll(&p, 1, 2000) != 1) return false;
+        char c;
+        return ::recv(board, &c, 1, MSG_DONTWAIT) == 0;
+    }
+    int board = -1, door = -1;
+};
 
 }  // namespace
 
@@ -346,6 +394,7 @@ void PrintTo(const Door32Board& c, std::ostream* os) { *os << c.name; }
 const Door32Board DOOR32_BOARDS[] = {
     {"Synchronet", "node1", "DOOR32.SYS"},
     {"Mystic", "temp1", "door32.sys"},
+    {"Magicka", "node1", "door32.sys"},  // doors.ini stdio = false
 };
 
 class Door32BoardTest : public ::testing::TestWithParam<Door32Board> {};
@@ -443,3 +492,155 @@ TEST(BoardTest, ADoor32HandleTheDoorDoesNotHaveIsOneLine) {
     EXPECT_TRUE(has(board.log(), "ERROR: The drop file names socket handle 987654, which is not open!"))
         << board.log();
 }
+
+// Envy: data/doors.toml runs the door's script with the node number as its only argument, on a
+// raw pseudo-terminal; the drop files, in lower case, are in <temp path>/<node> under Envy's
+// directory. Its DOOR32.SYS says comm type 0 ("local") whatever the line, with the board's own
+// socket, which the door inherits: the "stdio" line the script gives wins, and the door does
+// not keep the board's socket.
+struct EnvyDropFile {
+    const char* name;
+    const char* keyword;    // line 1 of quillo.cfg
+    const char* file_name;
+};
+
+void PrintTo(const EnvyDropFile& c, std::ostream* os) { *os << c.name; }
+const EnvyDropFile ENVY_DROP_FILES[] = {
+    {"Door32", "DOOR32", "door32.sys"},
+    {"DoorSys", "GAP", "door.sys"},
+    {"ChainTxt", "WWIV", "chain.txt"},
+};
+
+class EnvyBoardTest : public ::testing::TestWithParam<EnvyDropFile> {};
+
+TEST_P(EnvyBoardTest, TheScriptsStdioLineIsTheCallersAndTheBoardsSocketIsLetGo) {
+    const EnvyDropFile& c = GetParam();
+    Board board(c.keyword);
+    const fs::path node = board.node("envy/tmp/1");
+    BoardSocket socket;
+    ASSERT_GE(socket.board, 0);
+    const std::string file = c.keyword == std::string("DOOR32") ? door32_sys_local(socket.door, "Annie")
+                             : c.keyword == std::string("GAP")  ? door_sys("Annie")
+                                                                : chain_txt("Annie");
+    write_bytes(node / c.file_name, file);
+    const std::string script = board.write_script(
+        "quillo.sh", "exec " + (board.bin / "quillo-node").string() + " " + (board.root / "envy/tmp").string() +
+                         "/$1 stdio");
+    Caller caller(board.start({"1"}, Streams::Pty, socket.door, script), false);
+    socket.close_door_end();
+    ASSERT_TRUE(caller.wait_for("Would you like to post a message?")) << caller.received() << board.log();
+    EXPECT_TRUE(socket.door_let_go()) << "the door still holds the board's socket";
+    post_and_leave(board, caller, "Annie", "Hello from Envy");
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFiles, EnvyBoardTest, ::testing::ValuesIn(ENVY_DROP_FILES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Magicka (doors.ini stdio = true): the command gets the node number and the caller's socket
+// as arguments and runs on a pseudo-terminal the board relays, while door32.sys in node<N>
+// names that socket with comm type 2. The script gives "stdio": the door stays off the socket
+// (the board reads it) and lets its copy go.
+TEST(BoardTest, MagickaStdioModeLeavesTheSocketToTheBoard) {
+    Board board("DOOR32");
+    const fs::path node = board.node("magicka/node1");
+    BoardSocket socket;
+    ASSERT_GE(socket.board, 0);
+    write_bytes(node / "door32.sys", door32_sys(socket.door, "Annie"));
+    write_bytes(node / "door.sys", door_sys("Annie"));
+    const std::string script = board.write_script(
+        "quillo.sh", "exec " + (board.bin / "quillo-node").string() + " " + (board.root / "magicka").string() +
+                         "/node$1 stdio");
+    Caller caller(board.start({"1", std::to_string(socket.door)}, Streams::Pty, socket.door, script), false);
+    socket.close_door_end();
+    ASSERT_TRUE(caller.wait_for("Would you like to post a message?")) << caller.received() << board.log();
+    EXPECT_TRUE(socket.door_let_go()) << "the door still holds the board's socket";
+    post_and_leave(board, caller, "Annie", "Hello from Magicka");
+}
+
+// The wrapper gives each node a temporary directory of its own, on the node's drive: the
+// entry's temporary file is there while the caller types, and gone after the save.
+TEST(BoardTest, TheEntrysTemporaryFileIsInTheNodesOwnDirectory) {
+    Board board("GAP");
+    const fs::path node = board.node("node1");
+    write_bytes(node / "DOOR.SYS", door_sys("Annie"));
+    board.env = {{"TMP", "/tmp"}};  // a host path: not what the door gets
+    Caller caller(board.start({node.string(), "stdio"}, Streams::Socket), false);
+    ASSERT_TRUE(caller.wait_for("Would you like to post a message?")) << caller.received() << board.log();
+    caller.type("Y");
+    ASSERT_TRUE(caller.wait_for("Abort your message.")) << caller.received();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(node / "quillo.tmp")) names.push_back(entry.path().filename());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].substr(0, 3), "ppp") << names[0];
+    caller.type("In the node's own directory\r/S\r");
+    ASSERT_TRUE(caller.wait_for("Written by: Annie")) << caller.received();
+    EXPECT_TRUE(fs::is_empty(node / "quillo.tmp"));
+    caller.type("N");
+    EXPECT_EQ(board.wait_exit(&caller), 0) << board.log();
+}
+
+// A visit nobody could take part in ends at start-up with one line naming why, exit code 1.
+struct StartupCase {
+    const char* name;
+    const char* keyword;
+    const char* file_name;
+    std::vector<std::string> lines;  // "{socket}" stands for the inherited socket's number
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* message;             // after "ERROR: "; "{socket}" as above
+};
+
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> door_sys_lines(const std::string& port, const std::string& speed) {
+    std::vector<std::string> lines(52, "0");
+    lines[0] = port;
+    lines[1] = speed;
+    lines[9] = "Ann Caller";
+    lines[35] = "Annie";
+    return lines;
+}
+
+const char* const NO_CONSOLE = "A local visit needs the sysop's console, and there is none!";
+const StartupCase STARTUP_CASES[] = {
+    {"PortWithNoLine", "GAP", "DOOR.SYS", door_sys_lines("COM2:", "38400"), {},
+     "The drop file names COM2, which has no line: set QUILLO_COM2!"},
+    {"LocalOnCom0", "GAP", "DOOR.SYS", door_sys_lines("COM0:", "38400"), {}, NO_CONSOLE},
+    {"LocalAtSpeed0", "GAP", "DOOR.SYS", door_sys_lines("COM1:", "0"), {}, NO_CONSOLE},
+    {"LocalUnreadablePort", "GAP", "DOOR.SYS", door_sys_lines("X", "38400"), {}, NO_CONSOLE},
+    {"Door32LocalWithNoLine", "DOOR32", "DOOR32.SYS",
+     {"0", "{socket}", "38400", "B", "1", "Ann Caller", "Annie", "1", "5", "1", "1"}, {}, NO_CONSOLE},
+    {"Door32SocketCarriedByCom2", "DOOR32", "DOOR32.SYS",
+     {"2", "{socket}", "38400", "B", "1", "Ann Caller", "Annie", "1", "5", "1", "1"},
+     {{"QUILLO_COM2", "fd:{socket}"}},
+     "The drop file names socket handle {socket}, which QUILLO_COM2 already carries!"},
+};
+
+std::string with_socket(std::string text, int socket) {
+    const std::string mark = "{socket}";
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), std::to_string(socket));
+    return text;
+}
+
+class StartupErrorTest : public ::testing::TestWithParam<StartupCase> {};
+
+TEST_P(StartupErrorTest, IsOneLineAndExitCode1) {
+    const StartupCase& c = GetParam();
+    Board board(c.keyword);
+    const fs::path node = board.node("node1");
+    BoardSocket socket;
+    ASSERT_GE(socket.board, 0);
+    std::vector<std::string> lines;
+    for (const std::string& line : c.lines) lines.push_back(with_socket(line, socket.door));
+    write_bytes(node / c.file_name, dos_lines(lines));
+    for (const auto& [name, value] : c.env) board.env.emplace_back(name, with_socket(value, socket.door));
+    board.start({node.string()}, Streams::Nothing, socket.door);
+    EXPECT_EQ(board.wait_exit(nullptr), 1) << board.log();
+    const std::string log = board.log();
+    const std::string expected = "ERROR: " + with_socket(c.message, socket.door) + "\a\a\n";
+    EXPECT_TRUE(log.ends_with(expected)) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupErrorTest, ::testing::ValuesIn(STARTUP_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });

@@ -226,6 +226,83 @@ INSTANTIATE_TEST_SUITE_P(Com1, Door32SettingTest, ::testing::Values(false, true)
                              return test.param ? std::string("MemoryLine") : std::string("None");
                          });
 
+// Comm type 0 says "local" for boards that run every door on a pty; a line the sysop's settings
+// name is the caller's all the same, at line 3's speed (the fastest when it gives none).
+struct LocalTypeCase {
+    const char* what;
+    int setting_com;      // the port with a QUILLO_COMn setting, 0 for none
+    bool line;            // the setting names a line (else it is "none")
+    const char* speed;    // line 3
+    int16_t com_port;
+    int32_t connect_speed;
+};
+
+void PrintTo(const LocalTypeCase& c, std::ostream* os) { *os << c.what; }
+
+const LocalTypeCase LOCAL_TYPE_CASES[] = {
+    {"line_on_com1", 1, true, "38400", 1, 38400},
+    {"line_without_speed", 1, true, "0", 1, SOCKET_LINE_SPEED},
+    {"line_on_com2", 2, true, "19200", 2, 19200},
+    {"setting_none", 1, false, "38400", 0, 0},
+};
+
+class Door32LocalTypeTest : public Door32Test, public ::testing::WithParamInterface<LocalTypeCase> {
+protected:
+    pc::host::Config config() override {
+        pc::host::Config c = pc::host::test_config(dir);
+        const int i = GetParam().setting_com - 1;
+        if (i < 0) return c;
+        c.com_setting[i] = true;
+        if (GetParam().line) c.com[i].kind = pc::host::LineKind::Memory;
+        return c;
+    }
+};
+
+TEST_P(Door32LocalTypeTest, TheSettingsLineWins) {
+    const LocalTypeCase& c = GetParam();
+    write_door32({"0", "987654", c.speed, "Envy", "1", "Ann Caller", "Annie", "1", "5", "1", "1"});
+    door_read_door32_sys();
+    EXPECT_EQ(door_state.comm_type, COMM_LOCAL);
+    EXPECT_EQ(door_state.com_port, c.com_port);
+    EXPECT_EQ(door_state.connect_speed, c.connect_speed);
+    EXPECT_EQ(pc::host::console_output(), "");
+    if (c.com_port != 0) {
+        pc::host::memory_line(c.com_port).set_carrier(true);
+        com_open(c.com_port);
+        com_write_byte('Q');
+        EXPECT_EQ(pc::host::memory_line(c.com_port).take_received(), "Q");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Door32LocalTypeTest, ::testing::ValuesIn(LOCAL_TYPE_CASES),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// QUILLO_COM2=fd:N on the very socket DOOR32.SYS hands to COM1: the two ports would take each
+// other's bytes, so the machine refuses the binding and the kit says which setting holds it.
+class Door32SharedSocketTest : public Door32Test {
+protected:
+    pc::host::Config config() override {
+        pc::host::Config c = pc::host::test_config(dir);
+        handle = std::stoi(make_socket());
+        bound = true;  // the machine closes the line it carries
+        c.com[1].kind = pc::host::LineKind::Descriptor;
+        c.com[1].descriptor = handle;
+        c.com_setting[1] = true;
+        return c;
+    }
+    int handle = -1;
+};
+
+TEST_F(Door32SharedSocketTest, IsRefusedWithOneLine) {
+    int other = 0;
+    EXPECT_EQ(pc::bind_com_to_telnet_handle(1, handle, &other), pc::ComBinding::Taken);
+    EXPECT_EQ(other, 2);
+    write_door32({"2", std::to_string(handle), "38400", "B", "1", "Ann Caller", "Annie", "1", "5", "1", "1"});
+    EXPECT_STARTUP_FAILURE(door_read_door32_sys(),
+                           "\xFE ERROR: The drop file names socket handle " + std::to_string(handle) +
+                               ", which QUILLO_COM2 already carries!\a\a\n");
+}
+
 struct BadHandle {
     const char* what;
     const char* line2;
