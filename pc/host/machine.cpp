@@ -356,9 +356,27 @@ void Machine::take_signals() {
         std::exit(128 + SIGTERM);
     }
     if (take_hang_up()) {
-        for (auto& line : lines)
-            if (line) line->host_hang_up();
+        // A program that watches a line with a caller on it sees the carrier go; for one that
+        // watches none (a local visit), the hang-up is the end of the visit all the same.
+        bool caller_watched = false;
+        for (int i = 0; i < 4; ++i) {
+            if (!lines[i]) continue;
+            if (lines[i]->carrier() && port_in_use(i)) caller_watched = true;
+            lines[i]->host_hang_up();
+        }
+        // A wait that sleeps until something changes has just seen a change.
+        busy_calls = 0;
+        if (!caller_watched && !exiting && owner_pid == getpid()) {
+            exiting = true;
+            std::exit(0);
+        }
     }
+}
+
+bool Machine::port_in_use(int com) const {
+    if (fossil[com].active) return true;
+    // The UART's interrupt gated onto the bus, or any of its interrupts enabled.
+    return (uart[com].peek(UART_MCR) & UART_MCR_OUT2) != 0 || uart[com].peek(UART_IER) != 0;
 }
 
 void Machine::time_moved() {
@@ -438,6 +456,17 @@ bool Machine::service_host(bool draw_now) {
     return input;
 }
 
+void Machine::draw_before_sleep(uint64_t& deadline_us) {
+    if (!console.screen_active()) return;
+    uint64_t now = clock.is_virtual() ? host_monotonic_us() : clock.host_us();
+    if (now - last_draw_us >= DRAW_INTERVAL_US || console.needs_full_redraw()) {
+        draw_screen(false);
+        last_draw_us = now;
+    } else if (!clock.is_virtual() && screen_changed()) {
+        deadline_us = std::min(deadline_us, last_draw_us + DRAW_INTERVAL_US);
+    }
+}
+
 bool Machine::host_sleep(uint64_t deadline_us) {
     // Until the host's time reaches the deadline: a lead the machine's time has is slept off.
     if (!clock.is_virtual()) {
@@ -454,6 +483,7 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     for (auto& line : lines)
         if (line && line->look_again_us()) deadline_us = std::min(deadline_us, now + line->look_again_us());
     if (deadline_us <= now) return false;
+    draw_before_sleep(deadline_us);
     // What the program sent leaves first, so that the sleep need not wake to send it.
     for (auto& line : lines)
         if (line && line->tx_pending() > 0) line->send_pending();
