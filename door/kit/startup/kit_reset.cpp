@@ -4,6 +4,7 @@
 #include "door/kit/console/local_ansi.h"
 #include "door/kit/console/screen.h"
 #include "door/kit/serial/fossil_driver.h"
+#include "door/kit/serial/key_input.h"
 #include "door/kit/serial/millisecond_clock.h"
 #include "door/kit/serial/multitasker.h"
 #include "door/kit/serial/uart_driver.h"
@@ -17,4 +18,5 @@ void door_kit_reset_for_tests() {
     fossil_driver_reset_for_tests();
     millisecond_clock_reset_for_tests();
     chat_mode_reset_for_tests();
+    key_input_reset_for_tests();
 }
