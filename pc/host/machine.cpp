@@ -457,6 +457,9 @@ bool Machine::service_host(bool draw_now) {
 }
 
 void Machine::draw_before_sleep(uint64_t& deadline_us) {
+    // A program that drew its first screen just before it waits: the terminal becomes the
+    // PC's screen now, not at the end of the wait.
+    if (!video_written && video_changed_since_power_on()) note_video_write();
     if (!console.screen_active()) return;
     uint64_t now = clock.is_virtual() ? host_monotonic_us() : clock.host_us();
     if (now - last_draw_us >= DRAW_INTERVAL_US || console.needs_full_redraw()) {
