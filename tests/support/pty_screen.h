@@ -47,6 +47,7 @@ public:
     // False when the pty could not be made or the fork failed (see error()). A program that
     // cannot be executed still starts: its child ends with status 127.
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& error() const { return error_; }
 
     // Types bytes at the terminal, as they are (escape sequences included).

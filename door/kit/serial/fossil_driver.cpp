@@ -1,6 +1,7 @@
 // The FOSSIL back end: every operation is one call of interrupt 14h.
 #include "door/kit/serial/fossil_driver.h"
 
+#include "door/kit/serial/key_input.h"
 #include "pc/cpu.h"
 #include "pc/fossil.h"
 #include "pc/memory.h"
@@ -68,7 +69,18 @@ int16_t fossil_read_byte() {
     return regs.al();
 }
 
-void fossil_write_byte(uint8_t byte) { call(pc::FOSSIL_TRANSMIT, byte); }
+// The FOSSIL's own transmit waits for room with no thought of the caller's limits: while the
+// caller's XOFF (or CTS) keeps its buffer full, the kit waits here instead, as a key wait
+// does. With the carrier gone nothing holds the byte, and the transmit returns at once.
+void fossil_write_byte(uint8_t byte) {
+    HeldOutputWatch held;
+    for (;;) {
+        const pc::Regs status = call(pc::FOSSIL_STATUS);
+        if ((status.ah() & pc::FOSSIL_AH_ROOM) || !(status.al() & pc::FOSSIL_AL_CARRIER)) break;
+        if (!held.keep_waiting()) return;
+    }
+    call(pc::FOSSIL_TRANSMIT, byte);
+}
 
 int16_t fossil_byte_waiting() { return (call(pc::FOSSIL_STATUS).ah() & pc::FOSSIL_AH_DATA_READY) ? 1 : 0; }
 

@@ -1,6 +1,7 @@
 // Keys from the sysop's keyboard and the caller, within the caller's limits.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 // 0-255 for a received byte or an ordinary local key; 256 + scan code for an extended local
 // key that the sysop keys did not take. May end the program (carrier, inactivity, time).
@@ -26,8 +27,27 @@ class CallerLimitsWatch {
 public:
     CallerLimitsWatch();
     void check();
+    // The same limits without ending anything: the message of the limit reached, or nullptr.
+    const char* reached();
 
 private:
     int32_t period_start_;
     int periods_ = 0;
 };
+
+// The wait of a transmit that the caller's XOFF holds (or a FOSSIL with no room): the caller's
+// limits hold as in every key wait, and reaching one ends the visit as there. keep_waiting()
+// is one pass of the wait (the time slice is given back); false once the held output is to be
+// given up: a limit has ended the visit, or was reached while the exit handler runs, so that
+// nobody's XOFF keeps a node. The carrier is the transmit's own to watch.
+class HeldOutputWatch {
+public:
+    bool keep_waiting();
+
+private:
+    std::optional<CallerLimitsWatch> limits_;  // from the first pass: a byte that leaves at once starts none
+};
+// The exit handler has begun: a limit reached from here on gives up held output instead of
+// ending the program a second time.
+void door_visit_closing();
+void key_input_reset_for_tests();

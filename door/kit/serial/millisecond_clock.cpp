@@ -72,15 +72,17 @@ int32_t door_clock_ms() {
     return static_cast<int32_t>(now - clock_origin_ms);
 }
 
-int32_t door_seconds_since(int32_t& start) {
+int32_t door_milliseconds_since(int32_t& start) {
     const int32_t now = door_clock_ms();
     const int64_t elapsed = static_cast<int64_t>(now) - start;
     if (elapsed < 0) {
         start = now;
         return 0;
     }
-    return static_cast<int32_t>(elapsed / 1000);
+    return static_cast<int32_t>(elapsed);
 }
+
+int32_t door_seconds_since(int32_t& start) { return door_milliseconds_since(start) / 1000; }
 
 uint32_t door_seconds_since_1970() {
     return static_cast<uint32_t>(dos_now().seconds - DAY_OF_1970 * 86400);

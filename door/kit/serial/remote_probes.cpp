@@ -41,14 +41,32 @@ void wait_for_carrier_loss(int16_t seconds) {
     }
 }
 
+// The byte that comes within ms milliseconds from start, or -1; the carrier's loss ends the
+// program, as in every wait for the caller.
+int16_t wait_byte_ms(int32_t start, int32_t ms) {
+    for (;;) {
+        if (!com_carrier()) std::exit(0);
+        if (com_byte_waiting()) return com_read_byte();
+        if (door_milliseconds_since(start) >= ms) return -1;
+    }
+}
+
 int16_t probe(std::string_view query, uint8_t reply_start) {
     while (com_carrier() && com_byte_waiting()) com_read_byte();
     for (char c : query) com_write_byte(static_cast<uint8_t>(c));
     const int16_t seconds =
         door_state.connect_speed >= FAST_LINE_SPEED ? FAST_REPLY_SECONDS : SLOW_REPLY_SECONDS;
-    if (com_wait_byte(seconds) != reply_start) return 0;
-    // The rest of the answer: everything up to a second's silence.
-    while (com_carrier() && com_wait_byte(REPLY_GAP_SECONDS) != -1) {
+    int32_t start = door_clock_ms();
+    if (wait_byte_ms(start, seconds * 1000) != reply_start) return 0;
+    // The rest of the answer: everything up to a second's silence, but no longer than a reply
+    // that began at the last moment could take, so that a line that never stops sending
+    // cannot keep the probe for ever.
+    const int32_t whole_ms = (seconds + REPLY_GAP_SECONDS) * 1000;
+    while (com_carrier()) {
+        const int32_t left = whole_ms - door_milliseconds_since(start);
+        if (left <= 0) break;
+        const int32_t gap = left < REPLY_GAP_SECONDS * 1000 ? left : REPLY_GAP_SECONDS * 1000;
+        if (wait_byte_ms(door_clock_ms(), gap) == -1) break;
     }
     return 1;
 }
@@ -78,12 +96,7 @@ void com_send_modem_string(const char* text) {
 // No byte ever arrives in local mode, so there is nothing to wait for.
 int16_t com_wait_byte(int16_t seconds) {
     if (local_mode()) return -1;
-    int32_t start = door_clock_ms();
-    for (;;) {
-        if (!com_carrier()) std::exit(0);
-        if (com_byte_waiting()) return com_read_byte();
-        if (door_seconds_since(start) >= seconds) return -1;
-    }
+    return wait_byte_ms(door_clock_ms(), seconds * 1000);
 }
 
 int16_t com_probe_ansi() {

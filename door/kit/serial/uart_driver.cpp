@@ -2,6 +2,7 @@
 // ring, and polled transmit with a time allowance on the BIOS tick count.
 #include "door/kit/serial/uart_driver.h"
 
+#include "door/kit/serial/key_input.h"
 #include "door/kit/startup/door_state.h"
 #include "pc/cpu.h"
 #include "pc/uart16550_regs.h"
@@ -252,10 +253,12 @@ void uart_send_byte(uint8_t byte) {
         while (!(reg(pc::UART_MSR) & pc::UART_MSR_CTS))
             if (!allowance.left()) return;
     }
-    // A caller's XOFF holds output for as long as the caller stays on the line.
-    if (xon_xoff_flow) {
-        while (tx_paused && (reg(pc::UART_MSR) & pc::UART_MSR_DCD)) {
-        }
+    // A caller's XOFF holds output for as long as the caller stays on the line, and within
+    // his limits; a limit that ends the visit gives up what is held.
+    if (xon_xoff_flow && tx_paused) {
+        HeldOutputWatch held;
+        while (tx_paused && (reg(pc::UART_MSR) & pc::UART_MSR_DCD))
+            if (!held.keep_waiting()) return;
     }
     while (!(reg(pc::UART_LSR) & pc::UART_LSR_THRE))
         if (!allowance.left()) return;

@@ -8,6 +8,7 @@
 #include "door/kit/console/screen.h"
 #include "door/kit/console/status_line.h"
 #include "door/kit/serial/door_time.h"
+#include "door/kit/serial/key_input.h"
 #include "door/kit/serial/multitasker.h"
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/config_file.h"
@@ -93,6 +94,7 @@ void door_init(int16_t argc, char** argv) {
 }
 
 void door_exit_handler() {
+    door_visit_closing();
     if (door_state.connect_speed == 0 || com_carrier()) {
         door_set_colour(11, 0);
         door_printf("\n%62s\n%47s\n\n", "", "");

@@ -47,14 +47,25 @@ void Machine::note_video_write() {
     if (console.has_terminal() && console.enter_screen()) draw_screen(true);
 }
 
+namespace {
+DrawnScreen picture_of(const ScreenFrame& f) {
+    DrawnScreen picture;
+    std::memcpy(picture.cells.data(), f.cells, picture.cells.size());
+    picture.cursor = {f.cursor_row, f.cursor_column, f.cursor_visible, f.block_cursor, f.blink, f.monochrome};
+    return picture;
+}
+}  // namespace
+
+bool Machine::screen_changed() {
+    return !drawn || !(*drawn == picture_of(screen_frame()));
+}
+
 void Machine::draw_screen(bool force) {
     if (!console.screen_active()) return;
     ScreenFrame f = screen_frame();
     // Drawn only when the picture changed: a waiting program costs no comparison of cells
     // in curses and no terminal output.
-    DrawnScreen now;
-    std::memcpy(now.cells.data(), f.cells, now.cells.size());
-    now.cursor = {f.cursor_row, f.cursor_column, f.cursor_visible, f.block_cursor, f.blink, f.monochrome};
+    DrawnScreen now = picture_of(f);
     if (!force && !console.needs_full_redraw() && drawn && *drawn == now) return;
     if (!drawn) drawn = std::make_unique<DrawnScreen>();
     *drawn = now;

@@ -198,6 +198,20 @@ bool Machine::service_host(bool draw_now) {
     return input;
 }
 
+void Machine::draw_before_sleep(uint64_t& deadline_us) {
+    // A program that drew its first screen just before it waits: the terminal becomes the
+    // PC's screen now, not at the end of the wait.
+    if (!video_written && video_changed_since_power_on()) note_video_write();
+    if (!console.screen_active()) return;
+    uint64_t now = clock.is_virtual() ? host_monotonic_us() : clock.host_us();
+    if (now - last_draw_us >= DRAW_INTERVAL_US || console.needs_full_redraw()) {
+        draw_screen(false);
+        last_draw_us = now;
+    } else if (!clock.is_virtual() && screen_changed()) {
+        deadline_us = std::min(deadline_us, last_draw_us + DRAW_INTERVAL_US);
+    }
+}
+
 bool Machine::host_sleep(uint64_t deadline_us) {
     // Until the host's time reaches the deadline: a lead the machine's time has is slept off.
     if (!clock.is_virtual()) {
@@ -214,6 +228,7 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     for (auto& line : lines)
         if (line && line->look_again_us()) deadline_us = std::min(deadline_us, now + line->look_again_us());
     if (deadline_us <= now) return false;
+    draw_before_sleep(deadline_us);
     // What the program sent leaves first, so that the sleep need not wake to send it.
     for (auto& line : lines)
         if (line && line->tx_pending() > 0) line->send_pending();

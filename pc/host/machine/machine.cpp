@@ -193,9 +193,27 @@ void Machine::take_signals() {
         std::exit(128 + SIGTERM);
     }
     if (take_hang_up()) {
-        for (auto& line : lines)
-            if (line) line->host_hang_up();
+        // A program that watches a line with a caller on it sees the carrier go; for one that
+        // watches none (a local visit), the hang-up is the end of the visit all the same.
+        bool caller_watched = false;
+        for (int i = 0; i < 4; ++i) {
+            if (!lines[i]) continue;
+            if (lines[i]->carrier() && port_in_use(i)) caller_watched = true;
+            lines[i]->host_hang_up();
+        }
+        // A wait that sleeps until something changes has just seen a change.
+        busy_calls = 0;
+        if (!caller_watched && !exiting && owner_pid == getpid()) {
+            exiting = true;
+            std::exit(0);
+        }
     }
+}
+
+bool Machine::port_in_use(int com) const {
+    if (fossil[com].active) return true;
+    // The UART's interrupt gated onto the bus, or any of its interrupts enabled.
+    return (uart[com].peek(UART_MCR) & UART_MCR_OUT2) != 0 || uart[com].peek(UART_IER) != 0;
 }
 
 std::string dos_read_string(Machine& m, uint16_t segment, uint16_t offset, std::size_t max) {

@@ -150,6 +150,7 @@ struct Machine {
     void catch_up(Call kind);
     void attention();     // the host clock read when due, then signals
     void take_signals();  // a test's SIGTERM at this call, the board's SIGTERM or SIGHUP
+    bool port_in_use(int com) const;  // the program drives COM com+1 (UART or FOSSIL)
     void time_moved();    // the devices and the BIOS clock catch up; host input when due
     void poll_host();
     void wait_call(Call kind);  // a clock read or a release: the busy-wait's count
@@ -235,6 +236,11 @@ struct Machine {
     bool video_changed_since_power_on();
     void note_video_write();
     void draw_screen(bool force);
+    bool screen_changed();  // the picture differs from what the console was last given
+    // Before a host sleep: the sysop sees what the program drew before its wait. A changed
+    // screen is drawn now, or when DRAW_INTERVAL_US since the last draw are up (the sleep
+    // ends by then), so a wait draws at most as often as any running program does.
+    void draw_before_sleep(uint64_t& deadline_us);
     ScreenFrame screen_frame();  // the active page as the console shows it
     void teletype(uint8_t c, int page);
     void scroll_up(int page, int top, int left, int bottom, int right, int count, uint8_t attr);

@@ -1,6 +1,7 @@
 // What the board's signals do to a real run, and how a forked death-test child ends. Each
 // case runs in a child process of its own, as a door run by a board would.
 #include <csignal>
+#include <ctime>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,9 @@
 #include "machine_fixture.h"
 
 namespace {
+
+// The program drives COM1 as a door for a remote caller does: DTR, RTS and OUT2 raised.
+void drive_com1() { pc::outp(0x3FC, 0x0B); }
 
 pc::host::Config real_run(int line_fd) {
     pc::host::Config c = pc::host::test_config("/tmp");
@@ -43,6 +47,7 @@ TEST(Signals, HangUpDropsTheCarrierOfHostLines) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     int status = in_child([&] {
         pc::host::power_on(real_run(sv[1]));
+        drive_com1();
         bool before = pc::inp(0x3FE) & 0x80;
         raise(SIGHUP);
         bool after = pc::inp(0x3FE) & 0x80;
@@ -62,6 +67,7 @@ TEST(Signals, HangUpAndTerminateTogetherAreBothSeen) {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         int status = in_child([&] {
             pc::host::power_on(real_run(sv[1]));
+            drive_com1();
             raise(SIGHUP);
             if (together) raise(SIGTERM);
             bool carrier = pc::inp(0x3FE) & 0x80;
@@ -128,6 +134,77 @@ TEST(Signals, TerminateDuringTheExitListLetsItFinish) {
     EXPECT_EQ(read(marker[0], &c, 1), 1);
     EXPECT_EQ(c, 'E');
     close(marker[0]);
+    close(sv[0]);
+    close(sv[1]);
+}
+
+// A hang-up that no line the program drives would show it (a local visit: no line at all, or
+// one the program never opened) ends the program through its exit list with code 0, as a
+// visit ends whose caller has gone. A program that drives a line with a caller on it sees
+// the carrier go and carries on to its own end.
+TEST(Signals, HangUpThatNoDrivenLineShowsEndsTheProgramWithCode0) {
+    enum class Line { None, NotDriven, Driven };
+    for (Line kind : {Line::None, Line::NotDriven, Line::Driven}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        int sv[2], marker[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        ASSERT_EQ(pipe(marker), 0);
+        int status = in_child([&] {
+            marker_fd = marker[1];
+            pc::host::Config c = real_run(sv[1]);
+            if (kind == Line::None) c.com[0].kind = pc::host::LineKind::None;
+            pc::host::power_on(c);
+            if (kind == Line::Driven) drive_com1();
+            std::atexit(exit_handler);
+            raise(SIGHUP);
+            pc::inp(0x3FE);
+            _exit(kind == Line::Driven && !(pc::inp(0x3FE) & 0x80) ? 3 : 1);
+        });
+        EXPECT_EQ(status, kind == Line::Driven ? 3 : 0);
+        char c = 0;
+        close(marker[1]);
+        EXPECT_EQ(read(marker[0], &c, 1), kind == Line::Driven ? 0 : 1);
+        close(marker[0]);
+        close(sv[0]);
+        close(sv[1]);
+    }
+}
+
+// A wait that polls a status and sleeps until something could change it (the kit's transmit,
+// held by the caller's XOFF, polls the modem status): the hang-up is such a change, so the
+// program sees the carrier gone, and its next polls of the line, without sleeping first.
+TEST(Signals, HangUpEndsAStatusPollsSleepAtOnce) {
+    int sv[2], report[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(pipe(report), 0);
+    auto monotonic_ms = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+    };
+    pid_t pid = fork();
+    if (pid == 0) {
+        pc::host::power_on(real_run(sv[1]));
+        drive_com1();
+        while (pc::inp(0x3FE) & 0x80) {
+        }
+        for (int i = 0; i < 100; ++i) pc::inp(0x3FD);
+        int64_t seen = monotonic_ms();
+        ssize_t n = write(report[1], &seen, sizeof seen);
+        _exit(n == sizeof seen ? 0 : 1);
+    }
+    usleep(300'000);   // the child has long been asleep in its poll by now
+    const int64_t sent = monotonic_ms();
+    kill(pid, SIGHUP);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int64_t seen = 0;
+    ASSERT_EQ(read(report[0], &seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
+    // A sleep of the poll's own (up to a second) would come after the hang-up.
+    EXPECT_LT(seen - sent, 500);
+    close(report[0]);
+    close(report[1]);
     close(sv[0]);
     close(sv[1]);
 }

@@ -15,6 +15,7 @@
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/key_sequences.h"
 #include "door/kit/serial/serial_port.h"
+#include "door/kit/serial/uart_driver.h"
 #include "tests/support/kit_fixture.h"
 
 namespace host = pc::host;
@@ -174,6 +175,63 @@ TEST_F(RemoteKeyTest, OneKeyIsTakenFourCharacterTimesAfterItCame) {
         com_close();
     }
 }
+
+// While the caller's XOFF holds output, his limits hold as in every key wait: the visit ends
+// with the limit's message on the sysop's screen and status 0, through the kit's own UART
+// driver and through a FOSSIL (whose buffer the XOFF keeps full).
+struct HeldCase {
+    const char* name;
+    bool fossil;
+    int16_t time_left;
+    int seconds;           // until the ending, its one-second pause included
+    const char* pattern;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+const HeldCase HELD_CASES[] = {
+    {"uart_inactivity", false, 60, 184, "Keyboard input time has expired!.*Time On  :   3"},
+    {"uart_time", false, 2, 121, "Sorry, your time has expired!.*Time On  :   1"},
+    {"fossil_inactivity", true, 60, 184, "Keyboard input time has expired!.*Time On  :   3"},
+    {"fossil_time", true, 2, 121, "Sorry, your time has expired!.*Time On  :   1"},
+};
+
+class HeldOutput : public KeyInputTest, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    host::Config config() override {
+        host::Config c = config_with_memory_line();
+        c.fossil = GetParam().fossil;
+        return c;
+    }
+};
+
+TEST_P(HeldOutput, LimitsEndTheVisitWhileTheCallersXoffHoldsOutput) {
+    const HeldCase& c = GetParam();
+    com_detect_fossil();
+    ASSERT_EQ(door_state.fossil_present, c.fossil ? 1 : 0);
+    open_remote_caller();
+    door_state.time_left = c.time_left;
+    host::MemoryLine line = host::memory_line(1);
+    line.send("\x13");
+    if (!c.fossil) {   // the receive interrupt takes the XOFF
+        for (int i = 0; i < 100 && !tx_paused; ++i) {
+            host::advance_clock_ms(1);
+            com_carrier();
+        }
+        ASSERT_EQ(tx_paused, 1);
+    }
+    expected_end_ms = host::clock_ms() + static_cast<uint64_t>(c.seconds) * 1000;
+    const std::string output(100, 'x');
+    EXPECT_EXIT(
+        {
+            std::atexit(report_ending);
+            door_puts(output.c_str());
+        },
+        ::testing::ExitedWithCode(0), std::string(c.pattern) + ".* timing=ok$");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyInput, HeldOutput, ::testing::ValuesIn(HELD_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(KeyInputTest, KeysAreReturnedAndWaitingDoesNotTakeThem) {
     EXPECT_EQ(door_key_waiting(), 0);

@@ -134,6 +134,44 @@ TEST_F(RemoteProbesTest, RepliesAreConsumedAndEarlierBytesDiscarded) {
     }
 }
 
+// A reply that never ends (a line that keeps sending): the probe ends when a reply that began
+// at the last moment would have had its second to finish, with what is still coming left for
+// the door.
+TEST_F(RemoteProbesTest, AReplyThatNeverEndsEndsTheProbeAtItsTime) {
+    struct Case {
+        const char* name;
+        Probe probe;
+        char first;
+        int32_t speed;
+        uint64_t whole_ms;
+    };
+    const std::vector<Case> cases = {
+        {"ANSI at 14400", com_probe_ansi, '\x1b', 14400, 4000},
+        {"ANSI at 1200", com_probe_ansi, '\x1b', 1200, 7000},
+        {"RIP at 14400", com_probe_rip, 'R', 14400, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh machine each time: the last case's bytes are still on their way.
+        host::power_off();
+        door_state = DoorState{};
+        door_kit_reset_for_tests();
+        host::power_on(config());
+        line.set_carrier(true);
+        open_remote(c.speed);
+        // Twice as many bytes as the line carries in that time.
+        const std::size_t bytes = static_cast<std::size_t>(c.speed / 10) * c.whole_ms / 1000 * 2;
+        hold_until_door_sends(c.first + std::string(bytes, 'x'));
+        const uint64_t start = host::clock_ms();
+        EXPECT_EQ(c.probe(), 1);
+        const uint64_t took = host::clock_ms() - start;
+        EXPECT_GE(took, c.whole_ms - 60);
+        EXPECT_LT(took, c.whole_ms + 60);
+        let_line_deliver();
+        EXPECT_FALSE(take_ring().empty());
+    }
+}
+
 TEST_F(RemoteProbesTest, WaitByteReturnsWhatCameOrEndsOnCarrierLoss) {
     open_remote(2400);
     line.send("A");

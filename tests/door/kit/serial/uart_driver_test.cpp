@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "door/kit/serial/door_time.h"
 #include "door/kit/serial/serial_port.h"
 #include "pc/uart16550_regs.h"
 #include "pc/pc.h"
@@ -356,7 +357,9 @@ TEST_F(UartTest, HeldByXoffOutputEndsWithTheCarrier) {
     EXPECT_EQ(com_carrier(), 0);
 }
 
-// The caller's end of a socket: it sends XOFF, then after a while what lets output go on.
+// The caller's end of a socket: it sends XOFF, then after a while what lets output go on. On
+// the real clock, as a door runs: the held wait keeps the caller's limits on the machine's
+// time, which the far end's real pause would otherwise run far past.
 TEST_F(UartTest, XoffHoldsOutputUntilTheCallerResumesOrHangsUp) {
     enum class Resume { Xon, OtherByte, HangUp };
     for (Resume resume : {Resume::Xon, Resume::OtherByte, Resume::HangUp}) {
@@ -367,11 +370,19 @@ TEST_F(UartTest, XoffHoldsOutputUntilTheCallerResumesOrHangsUp) {
         host::Config machine = lines_config();
         machine.com[0].kind = host::LineKind::Descriptor;
         machine.com[0].descriptor = ends[1];   // the machine closes it
+        machine.clock = host::ClockKind::Real;
         restart(machine);
         open_remote(1);
+        door_state.time_left = 60;
+        TimeOfDay now;
+        door_time_of_day(&now);
+        door_state.entry_hour = now.hour;
+        door_state.entry_minute = now.minute;
+        door_state.entry_second = now.second;
 
         ASSERT_EQ(::send(caller, &XOFF, 1, 0), 1);
-        for (int i = 0; i < 100000 && !tx_paused; ++i) com_carrier();
+        const auto arrived = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!tx_paused && std::chrono::steady_clock::now() < arrived) com_carrier();
         ASSERT_EQ(tx_paused, 1);
 
         std::atomic<bool> resumed{false};
@@ -387,10 +398,13 @@ TEST_F(UartTest, XoffHoldsOutputUntilTheCallerResumesOrHangsUp) {
         far_end.join();
         EXPECT_TRUE(held);
 
-        // Until the machine has written it out, or for a while when nothing should come.
+        // Until the machine has written it out, or for a while when nothing should come. The
+        // machine works meanwhile (scratch register writes): a spin on the line's status would
+        // be a wait, and the machine would sleep through it.
         std::string out;
-        for (int i = 0; i < 200 && out.empty(); ++i) {
-            let_line_deliver(2000);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (out.empty() && std::chrono::steady_clock::now() < end) {
+            pc::outp(0x3FF, 0);
             char c;
             if (::recv(caller, &c, 1, MSG_DONTWAIT) == 1) out.push_back(c);
         }
