@@ -96,7 +96,9 @@ void door_apply_line(const LineRule& rule, const char* line) {
         // Anything but serial or telnet is taken as the local visit type 0 names, unless the
         // sysop's settings name the caller's line: a board that runs its doors on a pty writes
         // type 0 whatever the line is.
-        s.com_port = type == COMM_SERIAL || type == COMM_TELNET ? 1 : pc::com_port_of_setting();
+        s.com_port = static_cast<int16_t>(type == COMM_SERIAL || type == COMM_TELNET
+                                              ? 1
+                                              : pc::com_port_of_setting());
         break;
     }
     case Conversion::Handle:
