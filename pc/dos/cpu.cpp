@@ -8,12 +8,32 @@
 
 #include "pc/cpu.h"
 #include "pc/dos/interrupt_bridge.h"
+#include "pc/uart16550_regs.h"
 
 namespace pc {
+namespace {
+
+bool is_fifo_control(uint16_t port) {
+    for (uint16_t base : COM_PORT_BASES)
+        if (port == base + UART_FCR) return true;
+    return false;
+}
+
+}  // namespace
 
 uint8_t inp(uint16_t port) { return inportb(port); }
 
-void outp(uint16_t port, uint8_t value) { outportb(port, value); }
+// Some emulated 16550s (DOSBox's) arm the FIFO's character time-out only when the interrupt
+// enable register is written while the FIFOs are on; a driver that enables its interrupt first
+// would then hear of a burst's last bytes only when 14 more arrive. Writing the register again
+// with its own value, after the FIFOs come on, changes nothing on a real chip.
+void outp(uint16_t port, uint8_t value) {
+    outportb(port, value);
+    if ((value & UART_FCR_FE) == 0 || !is_fifo_control(port)) return;
+    const uint16_t base = static_cast<uint16_t>(port - UART_FCR);
+    if (inportb(base + UART_LCR) & UART_LCR_DLAB) return;  // offset 1 is the divisor latch
+    outportb(base + UART_IER, inportb(base + UART_IER));
+}
 
 void disable() { ::disable(); }
 
