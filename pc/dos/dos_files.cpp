@@ -182,21 +182,21 @@ bool is_command_interpreter(const std::string& name) {
 
 }  // namespace
 
-// COMMAND.COM is the one COMSPEC names, as DOS itself runs it.
+// A program is looked for along PATH; COMMAND.COM found nowhere there is the one COMSPEC
+// names, which DOS itself loaded.
 int spawn(const char* program) {
     if (program == nullptr) return -1;
     std::vector<std::string> argv_text = words(program);
     if (argv_text.empty()) return -1;
-    std::string path = argv_text[0];
-    if (is_command_interpreter(path)) {
-        const char* comspec = std::getenv("COMSPEC");
-        if (comspec != nullptr && comspec[0] != '\0') path = comspec;
-    }
     std::vector<char*> argv;
     for (std::string& word : argv_text) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::fflush(stdout);
-    const int status = ::spawnvp(P_WAIT, path.c_str(), argv.data());
+    int status = ::spawnvp(P_WAIT, argv_text[0].c_str(), argv.data());
+    const char* comspec = std::getenv("COMSPEC");
+    if (status < 0 && is_command_interpreter(argv_text[0]) && comspec != nullptr &&
+        comspec[0] != '\0')
+        status = ::spawnv(P_WAIT, comspec, argv.data());
     return status < 0 ? -1 : status;
 }
 
