@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "pc/dos/interrupt_bridge.h"
 #include "pc/program.h"
@@ -17,8 +18,21 @@ int _crt0_startup_flags = _CRT0_FLAG_NONMOVE_SBRK;
 // no response files read.
 char** __crt0_glob_function(char*) { return nullptr; }
 
+namespace {
+
+// A fault ends the program without its exit list: the vectors go back first, then the C
+// library's own report and end.
+void restore_vectors_and_fail(int signal_number) {
+    pc::dos::restore_vectors();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     std::atexit(pc::dos::restore_vectors);
+    for (int fault : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) std::signal(fault, restore_vectors_and_fail);
     // Ctrl-C and Ctrl-Break at the sysop's keyboard are keys for the door, never an abort that
     // would leave the serial line's interrupt leading into freed memory.
     __djgpp_set_ctrl_c(0);
