@@ -20,7 +20,6 @@ FONT = None
 
 ANSWER = "Would you like to post a message?"
 PROMPT = "Abort your message."
-BELLS = "\a\a"
 
 
 def door_sys(alias, port="COM1:", speed="38400"):
@@ -58,7 +57,7 @@ def font():
                     raise RuntimeError("glyphs.exe never showed its font")
                 shutil.copyfile(shot, path + ".part")
                 os.replace(path + ".part", path)
-                box.display.xdotool("key", "--window", box.window(), "Return")
+                box.display.xdotool("key", "Return")
                 box.wait(30)
             finally:
                 box.close()
@@ -111,11 +110,15 @@ class DosTest(unittest.TestCase):
     def visit(self, line=1, arguments="QUILLO.CFG"):
         """The board answers a caller on COMn and runs the door; returns (box, caller)."""
         port = dosbox.free_port()
-        box = self.run_dos(["TESTBRD %d QUILLO.EXE %s" % (line, arguments)], serial={line: port})
-        return box, dosbox.Caller(port)
+        box = self.run_dos(["TESTBRD %d QUILLO.EXE %s >DOOR.OUT" % (line, arguments)],
+                           serial={line: port})
+        caller = dosbox.Caller(port)
+        self.addCleanup(caller.hang_up)
+        return box, caller
 
     def board_log(self):
-        return (self.file("BOARD.LOG") or b"").decode("cp437")
+        """What the board noted and what the door wrote on standard output."""
+        return ((self.file("BOARD.LOG") or b"") + (self.file("DOOR.OUT") or b"")).decode("cp437")
 
 
 class RemoteVisit(DosTest):
@@ -174,12 +177,12 @@ class RemoteVisit(DosTest):
 class StartupErrors(DosTest):
     CASES = [
         ("missing drop file", config(), {},
-         "\xfe ERROR: C:\\BBS\\DOOR.SYS not found!" + BELLS + "\r\n"),
+         b"\xfe ERROR: C:\\BBS\\DOOR.SYS not found!\a\a\r\n"),
         ("bad configuration line 1", config("WILDCAT"), {"BBS\\DOOR.SYS": door_sys("Jane")},
-         "\xfe Invalid BBS type WILDCAT!" + BELLS + "\r\n"),
+         b"\xfe Invalid BBS type WILDCAT!\a\a\r\n"),
         ("configuration file of four lines", dosbox.dos_lines(["GAP", "C:\\BBS\\", "B", "S"]),
          {"BBS\\DOOR.SYS": door_sys("Jane")},
-         "\xfe Error reading file: QUILLO.CFG!\r\n" + BELLS),
+         b"\xfe Error reading file: QUILLO.CFG!\r\n\a\a"),
     ]
 
     def test_one_line_and_exit_code_1(self):
@@ -194,15 +197,15 @@ class StartupErrors(DosTest):
                     self.scratch.put(name, data)
                 box = self.run_dos(["QUILLO.EXE QUILLO.CFG >OUT.TXT"])
                 self.assertEqual(self.finish(box), 1)
-                self.assertEqual(self.file("OUT.TXT").decode("cp437"), line)
+                self.assertEqual(self.file("OUT.TXT"), line)
 
 
 class LocalLogon(DosTest):
     def test_keys_at_the_sysops_keyboard_and_the_status_line(self):
         self.scratch.put("QUILLO.CFG", config())
+        glyphs = font()
         display = dosbox.Display()
         self.addCleanup(display.close)
-        glyphs = font()
         box = self.run_dos(["QUILLO.EXE QUILLO.CFG LOCAL"], display=display)
         window = box.window()
         self.assertIsNotNone(window, box.log_text())
@@ -240,9 +243,10 @@ class SetupProgram(DosTest):
         self.scratch.copy(ARGS.nrvsetup, "NRVSETUP.EXE")
         self.scratch.copy(ARGS.nrvsetup_ini, "NRVSETUP.INI")
         self.scratch.put("QUILLO.DAT", b"Jane\r\nold\r\n/S\r\n")
+        self.scratch.put("QUILLO.CFG", config("WWIV"))   # replaced whole
+        glyphs = font()
         display = dosbox.Display()
         self.addCleanup(display.close)
-        glyphs = font()
         box = self.run_dos(["NRVSETUP"], display=display)
         window = box.window()
         self.assertIsNotNone(window, box.log_text())
@@ -256,9 +260,13 @@ class SetupProgram(DosTest):
             display.xdotool("type", "--delay", "80", text)
             keys("Return")
 
-        def until(text):
-            shown = screen.wait_for_screen(box, glyphs, lambda s: s.find(text))
+        def until(text, gone=None):
+            """The screen once it shows text (and no longer shows gone)."""
+            shown = screen.wait_for_screen(
+                box, glyphs, lambda s: s.find(text) and not (gone and s.find(gone)))
             self.assertTrue(shown.find(text), shown.text())
+            if gone:
+                self.assertFalse(shown.find(gone), shown.text())
             return shown
 
         until("Quality Software for the future!")
@@ -278,7 +286,7 @@ class SetupProgram(DosTest):
         keys("1")
         until("Where is the dropfile located")
         typed("C:\\BBS\\")
-        until("Choice [S,R,C,Q]")
+        until("Choice [S,R,C,Q]", gone="Where is the dropfile located")
         self.assertEqual(self.file("QUILLO.CFG"),
                          b"GAP\r\nC:\\BBS\\\r\nTest Board\r\nSam Sysop\r\n38400\r\n")
 
@@ -286,7 +294,7 @@ class SetupProgram(DosTest):
         until("Resetting the data file.")
         self.assertIsNone(self.file("QUILLO.DAT"))
         keys("space")
-        until("Choice [S,R,C,Q]")
+        until("Choice [S,R,C,Q]", gone="Resetting the data file.")
 
         keys("c")
         until("Enter the path and name of the batch file:")
@@ -295,7 +303,7 @@ class SetupProgram(DosTest):
         typed("C:\\DOORS\\QUILLO")
         until("Where is your BBS located?")
         typed("C:\\BBS")
-        until("Choice [S,R,C,Q]")
+        until("Choice [S,R,C,Q]", gone="Where is your BBS located?")
         self.assertEqual(self.file("QUILLO.BAT"),
                          b"@echo off\r\ncd C:\\DOORS\\QUILLO\r\nQUILLO.EXE QUILLO.CFG %1\r\n"
                          b"cd C:\\BBS\r\n")

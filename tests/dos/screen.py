@@ -175,9 +175,6 @@ def screenshot(box, timeout=30):
     window = box.window()
     if window is None:
         raise RuntimeError("DOSBox has no window")
-    box.display.xdotool("windowfocus", "--sync", window)
-    box.display.xdotool("key", "--window", window, "ctrl+F5")
-
     def written():
         new = [n for n in os.listdir(box.captures) if n.endswith(".png") and n not in before]
         if not new:
@@ -189,7 +186,14 @@ def screenshot(box, timeout=30):
             size = f.tell()
             f.seek(max(0, size - 8))
             return path if f.read().endswith(b"IEND\xaeB`\x82") else None
-    path = wait_until(written, timeout, 0.1)
+
+    # A key pressed before DOSBox's window takes keys is lost: pressed again now and then.
+    end = time.monotonic() + timeout
+    path = None
+    while path is None and time.monotonic() < end:
+        box.display.xdotool("windowfocus", "--sync", window)
+        box.display.xdotool("key", "ctrl+F5")
+        path = wait_until(written, 3, 0.1)
     if path is None:
         raise RuntimeError("no screenshot came")
     return path
