@@ -108,13 +108,32 @@ class DosTest(unittest.TestCase):
         return None
 
     def visit(self, line=1, arguments="QUILLO.CFG"):
-        """The board answers a caller on COMn and runs the door; returns (box, caller)."""
+        """The board answers a caller on COMn and runs the door; returns (box, caller). DOSBox
+        shows its screen on a display of its own, read when something goes wrong."""
         port = dosbox.free_port()
+        display = dosbox.Display()
+        self.addCleanup(display.close)
+        ready = os.path.join(self.drive, "READY.TXT")
+        if os.path.exists(ready):
+            os.remove(ready)
         box = self.run_dos(["TESTBRD %d QUILLO.EXE %s >DOOR.OUT" % (line, arguments)],
-                           serial={line: port})
+                           serial={line: port}, display=display)
+        self.assertTrue(dosbox.wait_until(lambda: os.path.exists(ready), 60),
+                        "the board did not start: " + box.log_text())
         caller = dosbox.Caller(port)
         self.addCleanup(caller.hang_up)
         return box, caller
+
+    def wait_for(self, box, caller, text, start=0):
+        """Asserts that the caller sees text; else says what the caller and the sysop saw."""
+        if caller.wait_for(text, start=start):
+            return
+        try:
+            local = screen.Screen(screen.screenshot(box), font()).text()
+        except (RuntimeError, OSError, ValueError) as error:
+            local = "(no screenshot: %s)" % error
+        self.fail("the caller did not see %r\ncaller: %r\nboard: %s\nsysop's screen:\n%s" %
+                  (text, caller.received[start:][-800:], self.board_log(), local))
 
     def board_log(self):
         """What the board noted and what the door wrote on standard output."""
@@ -124,16 +143,17 @@ class DosTest(unittest.TestCase):
 class RemoteVisit(DosTest):
     def setUp(self):
         super().setUp()
+        font()
         self.scratch.put("QUILLO.CFG", config())
         self.scratch.put("BBS\\DOOR.SYS", door_sys("Jane"))
 
     def test_post_with_pipe_codes_seen_on_the_next_visit(self):
         box, caller = self.visit()
-        self.assertTrue(caller.wait_for(ANSWER), caller.received + self.board_log().encode())
+        self.wait_for(box, caller, ANSWER)
         self.assertIn(b"Quillo 1.0", caller.received)
         self.assertIn(b"There is no current message!", caller.received)
         caller.type("Y")
-        self.assertTrue(caller.wait_for(PROMPT), caller.received)
+        self.wait_for(box, caller, PROMPT)
         mark = len(caller.received)
         caller.type("Hello |12red|07 world\r", 0.02)
         caller.type("/S\r", 0.02)
@@ -151,7 +171,7 @@ class RemoteVisit(DosTest):
 
         self.scratch.put("BBS\\DOOR.SYS", door_sys("Mark"))
         box, caller = self.visit()
-        self.assertTrue(caller.wait_for(ANSWER), caller.received)
+        self.wait_for(box, caller, ANSWER)
         self.assertIn(b"Written by: \x1b[0;1;37;40mJane", caller.received)
         self.assertIn(b"Hello \x1b[0;1;31;40mred", caller.received)
         caller.type("n")
@@ -160,9 +180,9 @@ class RemoteVisit(DosTest):
     def test_hang_up_ends_the_door_and_leaves_the_message_whole(self):
         self.scratch.put("QUILLO.DAT", b"Jane\r\nThe old message\r\n/S\r\n")
         box, caller = self.visit()
-        self.assertTrue(caller.wait_for(ANSWER), caller.received + self.board_log().encode())
+        self.wait_for(box, caller, ANSWER)
         caller.type("Y")
-        self.assertTrue(caller.wait_for(PROMPT), caller.received)
+        self.wait_for(box, caller, PROMPT)
         caller.type("half a new mess", 0.02)
         self.assertTrue(caller.wait_for("half a new mess"))
         hung_up = time.monotonic()
@@ -339,26 +359,28 @@ def pcboard_files():
 
 
 class DropFiles(DosTest):
-    # Each board family's file for a caller on COM2 at 19200 bit/s, and the author it gives,
-    # as the readers give it on Linux.
-    CASES = [("GAP", "Annie"), ("RBBS", "ANN CALLER"), ("WWIV", "Annie"), ("TRIBBS", "Annie"),
-             ("WC", "Ann Caller"), ("SF", "Ann Caller"), ("PCB", "ANN CALLER"),
-             ("DOOR32", "Annie")]
+    # Each board family's file for a caller on COM2 at 19200 bit/s: the author and the port
+    # as the readers give them on Linux. DOOR32.SYS's serial handle names no port there: the
+    # door keeps COM1.
+    CASES = [("GAP", "Annie", 2), ("RBBS", "ANN CALLER", 2), ("WWIV", "Annie", 2),
+             ("TRIBBS", "Annie", 2), ("WC", "Ann Caller", 2), ("SF", "Ann Caller", 2),
+             ("PCB", "ANN CALLER", 2), ("DOOR32", "Annie", 1)]
 
     def test_a_visit_with_each(self):
+        font()
         self.scratch.copy(ARGS.dropgen, "DROPGEN.EXE")
         box = self.run_dos(["DROPGEN C:\\BBS\\"])
         self.assertEqual(self.finish(box), 0)
         pcboard, users = pcboard_files()
         self.scratch.put("BBS\\PCBOARD.SYS", pcboard)
         self.scratch.put("BBS\\USERS", users)
-        for kind, author in self.CASES:
+        for kind, author, line in self.CASES:
             with self.subTest(kind):
                 self.scratch.put("QUILLO.CFG", config(kind))
-                box, caller = self.visit(line=2)
-                self.assertTrue(caller.wait_for(ANSWER), caller.received + self.board_log().encode())
+                box, caller = self.visit(line=line)
+                self.wait_for(box, caller, ANSWER)
                 caller.type("Y")
-                self.assertTrue(caller.wait_for(PROMPT), caller.received)
+                self.wait_for(box, caller, PROMPT)
                 caller.type(kind + "\r/S\r", 0.02)
                 self.assertTrue(caller.wait_for("Written by: \x1b[0;1;37;40m" + author),
                                 caller.received[-400:])

@@ -114,13 +114,16 @@ class Display:
 class DosBox:
     """One DOSBox run over a scratch drive C:."""
 
+    runs = 0
+
     def __init__(self, drive, autoexec, serial=None, display=None, captures=None, cycles="auto"):
         self.drive = drive
         self.display = display
         self.captures = captures or os.path.join(drive, "..", "captures")
         os.makedirs(self.captures, exist_ok=True)
-        self.conf = os.path.join(drive, "..", "dosbox.conf")
-        self.log_path = os.path.join(drive, "..", "dosbox.log")
+        DosBox.runs += 1
+        self.conf = os.path.join(drive, "..", "dosbox-%d.conf" % DosBox.runs)
+        self.log_path = os.path.join(drive, "..", "dosbox-%d.log" % DosBox.runs)
         serial_lines = []
         for number in range(1, 5):
             port = (serial or {}).get(number)
@@ -144,11 +147,20 @@ class DosBox:
         env = display.env() if display else dict(os.environ)
         env["SDL_AUDIODRIVER"] = "dummy"
         env["SDL_VIDEODRIVER"] = "x11" if display else "dummy"
-        self.started = time.monotonic()
-        self.log_file = open(self.log_path, "wb")
-        self.process = subprocess.Popen(["dosbox", "-conf", self.conf], env=env,
-                                        stdout=self.log_file, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
+        # SDL now and then finds no X display that has just started: start again then.
+        for attempt in range(3):
+            self.started = time.monotonic()
+            self.log_file = open(self.log_path, "wb")
+            self.process = subprocess.Popen(["dosbox", "-conf", self.conf], env=env,
+                                            stdout=self.log_file, stderr=subprocess.STDOUT,
+                                            stdin=subprocess.DEVNULL, start_new_session=True)
+            if display is None:
+                break
+            wait_until(lambda: not self.running() or self.window(timeout=0), 30, 0.2)
+            if self.running() or "Can't init SDL" not in self.log_text():
+                break
+            log("DOSBox found no display, attempt", attempt + 1, self.log_text()[-200:])
+            self.log_file.close()
 
     def running(self):
         return self.process.poll() is None
@@ -185,7 +197,7 @@ class DosBox:
                                          "dosbox")
             ids = found.stdout.split()
             return ids[-1] if ids else None
-        return wait_until(find, timeout, 0.2)
+        return find() if timeout <= 0 else wait_until(find, timeout, 0.2)
 
     def log_text(self):
         self.log_file.flush()

@@ -5,7 +5,8 @@
  *
  *   TESTBRD port door [arguments]      port 1-4
  *
- * Its own failures: 200 no ring, 201 no connect, 202 the door did not start, 203 usage. */
+ * READY.TXT says when the caller may call. Its own failures: 200 no ring, 201 no connect,
+ * 202 the door did not start, 203 usage. */
 #include <dos.h>
 #include <dpmi.h>
 #include <go32.h>
@@ -86,6 +87,9 @@ int main(int argc, char **argv) {
     outportb(base + FCR, 0x07);
     outportb(base + MCR, DTR | RTS);
     while (inportb(base + LSR) & DATA_READY) inportb(base + RBR);
+    /* The caller may call now: a call that came before DTR was up could be lost. */
+    FILE *ready = fopen("READY.TXT", "w");
+    if (ready) fclose(ready);
 
     if (!wait_for("RING", 600)) {
         note("no ring");
