@@ -335,6 +335,35 @@ class SetupProgram(DosTest):
                           "QUILLO.BAT", "QUILLO.CFG", "QUILLO.EXE", "RUN.BAT", "TESTBRD.EXE"])
 
 
+class SetupSettingsFile(DosTest):
+    # Run from the board's directory: the settings beside the program are found through the
+    # path DOS gives the program; with none anywhere the error is shown and a key ends it.
+    CASES = [("beside the program", True, "Quality Software for the future!"),
+             ("nowhere", False, "Error #S1001 - Setup INI File Missing or Corrupt!")]
+
+    def test_found_beside_the_program(self):
+        glyphs = font()
+        self.scratch.copy(ARGS.nrvsetup, "NRVSETUP.EXE")
+        for what, ini, text in self.CASES:
+            with self.subTest(what):
+                ini_path = os.path.join(self.drive, "NRVSETUP.INI")
+                if ini:
+                    self.scratch.copy(ARGS.nrvsetup_ini, "NRVSETUP.INI")
+                elif os.path.exists(ini_path):
+                    os.remove(ini_path)
+                display = dosbox.Display()
+                self.addCleanup(display.close)
+                box = self.run_dos(["cd BBS", "C:\\NRVSETUP.EXE", "cd \\"], display=display)
+                shown = screen.wait_for_screen(box, glyphs, lambda s: s.find(text))
+                self.assertTrue(shown.find(text), shown.text())
+                display.xdotool("windowfocus", "--sync", box.window())
+                display.xdotool("key", "space")
+                if ini:
+                    screen.wait_for_screen(box, glyphs, lambda s: s.find("Choice [S,R,C,Q]"))
+                    display.xdotool("key", "q")
+                self.assertEqual(self.finish(box), 0, box.log_text())
+
+
 def pcboard_files():
     """PCBOARD.SYS and the first record of USERS as the kit's own test writes them."""
     def put(block, at, data):
