@@ -17,6 +17,8 @@ import screen  # noqa: E402
 
 ARGS = None
 FONT = None
+# The sysop's screen and keys need an X server of their own and xdotool.
+HAVE_X = shutil.which("Xvfb") is not None and shutil.which("xdotool") is not None
 
 ANSWER = "Would you like to post a message?"
 PROMPT = "Abort your message."
@@ -37,6 +39,8 @@ def config(kind="GAP", banner="0"):
 def font():
     """The glyphs, from one screenshot of glyphs.exe, made once per build."""
     global FONT
+    if not HAVE_X:
+        raise unittest.SkipTest("no Xvfb or no xdotool: the sysop's screen cannot be read")
     if FONT is None:
         path = os.path.join(ARGS.work, "glyphs.png")
         if not os.path.exists(path):
@@ -111,8 +115,10 @@ class DosTest(unittest.TestCase):
         """The board answers a caller on COMn and runs the door; returns (box, caller). DOSBox
         shows its screen on a display of its own, read when something goes wrong."""
         port = dosbox.free_port()
-        display = dosbox.Display()
-        self.addCleanup(display.close)
+        display = None
+        if HAVE_X:
+            display = dosbox.Display()
+            self.addCleanup(display.close)
         ready = os.path.join(self.drive, "READY.TXT")
         if os.path.exists(ready):
             os.remove(ready)
@@ -130,7 +136,7 @@ class DosTest(unittest.TestCase):
             return
         try:
             local = screen.Screen(screen.screenshot(box), font()).text()
-        except (RuntimeError, OSError, ValueError) as error:
+        except (RuntimeError, OSError, ValueError, unittest.SkipTest) as error:
             local = "(no screenshot: %s)" % error
         self.fail("the caller did not see %r\ncaller: %r\nboard: %s\nsysop's screen:\n%s" %
                   (text, caller.received[start:][-800:], self.board_log(), local))
@@ -143,7 +149,8 @@ class DosTest(unittest.TestCase):
 class RemoteVisit(DosTest):
     def setUp(self):
         super().setUp()
-        font()
+        if HAVE_X:
+            font()   # made before any display of the test's own, for a failure's screenshot
         self.scratch.put("QUILLO.CFG", config())
         self.scratch.put("BBS\\DOOR.SYS", door_sys("Jane"))
 
@@ -388,35 +395,45 @@ def pcboard_files():
 
 
 class DropFiles(DosTest):
-    # Each board family's file for a caller on COM2 at 19200 bit/s: the author and the port
-    # as the readers give them on Linux. DOOR32.SYS's serial handle names no port there: the
-    # door keeps COM1.
-    CASES = [("GAP", "Annie", 2), ("RBBS", "ANN CALLER", 2), ("WWIV", "Annie", 2),
-             ("TRIBBS", "Annie", 2), ("WC", "Ann Caller", 2), ("SF", "Ann Caller", 2),
-             ("PCB", "ANN CALLER", 2), ("DOOR32", "Annie", 1)]
+    # Each board family's file for a caller on COM2 at 19200 bit/s: the names and the port as
+    # the readers give them on Linux. DOOR32.SYS's serial handle names no port there: the door
+    # keeps COM1. Every sample gives security level 110 and 45 minutes.
+    CASES = [("GAP", "Ann Caller", "Annie", 2), ("RBBS", "ANN CALLER", "ANN CALLER", 2),
+             ("WWIV", "Ann Caller", "Annie", 2), ("TRIBBS", "Ann Caller", "Annie", 2),
+             ("WC", "Ann Caller", "Ann Caller", 2), ("SF", "Ann Caller", "Ann Caller", 2),
+             ("PCB", "ANN CALLER", "ANN CALLER", 2), ("DOOR32", "Ann Caller", "Annie", 1)]
 
     def test_a_visit_with_each(self):
-        font()
+        if HAVE_X:
+            font()
         self.scratch.copy(ARGS.dropgen, "DROPGEN.EXE")
         box = self.run_dos(["DROPGEN C:\\BBS\\"])
         self.assertEqual(self.finish(box), 0)
         pcboard, users = pcboard_files()
         self.scratch.put("BBS\\PCBOARD.SYS", pcboard)
         self.scratch.put("BBS\\USERS", users)
-        for kind, author, line in self.CASES:
+        for kind, name, alias, line in self.CASES:
             with self.subTest(kind):
                 self.scratch.put("QUILLO.CFG", config(kind))
                 box, caller = self.visit(line=line)
                 self.wait_for(box, caller, ANSWER)
+                if HAVE_X:
+                    # The sysop's status line: the caller's name, level, line speed and time.
+                    shown = screen.wait_for_screen(box, font(), lambda s: s.find(ANSWER))
+                    status = [shown.row(24), shown.row(25)]
+                    self.assertEqual(status[0][1:1 + len(name) + 1], name + " ", status)
+                    self.assertEqual(status[1][1:20], "Security Level: 110", status)
+                    self.assertEqual(status[1][51:58], "(19200)", status)
+                    self.assertEqual(status[1][65:].rstrip(), "Time Left:  45", status)
                 caller.type("Y")
                 self.wait_for(box, caller, PROMPT)
                 caller.type(kind + "\r/S\r", 0.02)
-                self.assertTrue(caller.wait_for("Written by: \x1b[0;1;37;40m" + author),
+                self.assertTrue(caller.wait_for("Written by: \x1b[0;1;37;40m" + alias),
                                 caller.received[-400:])
                 caller.type("N")
                 self.assertEqual(self.finish(box), 0, self.board_log())
                 self.assertEqual(self.file("QUILLO.DAT"),
-                                 (author + "\r\n" + kind + "\r\n/S\r\n").encode())
+                                 (alias + "\r\n" + kind + "\r\n/S\r\n").encode())
 
 
 def main():
@@ -427,9 +444,13 @@ def main():
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     dosbox.private_network(sys.argv)
-    if shutil.which("Xvfb") is None or shutil.which("xdotool") is None:
-        dosbox.log("Xvfb or xdotool missing")
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    program = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # Everything skipped (no X server): say so to CTest rather than pass.
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(dosbox.SKIP)
 
 
 if __name__ == "__main__":
