@@ -199,6 +199,10 @@ class RemoteVisit(DosTest):
         self.assertLess(time.monotonic() - hung_up, 20)
         self.assertEqual(self.file("QUILLO.DAT"), b"Jane\r\nThe old message\r\n/S\r\n")
         self.assertNotIn("the door ended, not 0", self.board_log())
+        # The entry's temporary file (TMP is C:\) went with it.
+        known = {"BBS", "BOARD.LOG", "CWSDPMI.EXE", "DOOR.OUT", "EXIT.TXT", "QUILLO.CFG",
+                 "QUILLO.DAT", "QUILLO.EXE", "READY.TXT", "RUN.BAT", "TESTBRD.EXE"}
+        self.assertEqual([n for n in os.listdir(self.drive) if n.upper() not in known], [])
 
 
 class StartupErrors(DosTest):

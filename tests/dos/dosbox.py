@@ -25,7 +25,13 @@ def log(*parts):
 def private_network(argv):
     """Runs this script again inside a network namespace of its own, its loopback up."""
     if os.environ.get("QUILLO_DOS_NETNS") == "1":
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=False)
+        try:
+            up = subprocess.run(["ip", "link", "set", "lo", "up"]).returncode == 0
+        except OSError:
+            up = False
+        if not up:
+            log("cannot bring up the loopback of the test's own network (ip link); skipped")
+            sys.exit(SKIP)
         return
     env = dict(os.environ, QUILLO_DOS_NETNS="1")
     for unshare in (["unshare", "-n"], ["unshare", "-rn"]):
