@@ -248,6 +248,8 @@ class LocalLogon(DosTest):
         shown = screen.wait_for_screen(box, glyphs, lambda s: s.find(ANSWER))
         self.assertTrue(shown.find(ANSWER), shown.text())
         self.assertEqual(shown.find("Quillo 1.0"), (1, 34), shown.text())
+        # The title bar as the caller gets it: bright white on cyan.
+        self.assertEqual(shown.colours[0][33], ((255, 255, 255), (0, 170, 170)))
         status = [shown.row(24), shown.row(25)]
         self.assertEqual(status[0][1:10], "Sam Sysop", status)
         self.assertEqual(status[0][34:44], "Quillo 1.0", status)
@@ -305,6 +307,11 @@ class SetupProgram(DosTest):
         menu = until("Choice [S,R,C,Q]")
         self.assertEqual(menu.row(1), "Norvale All-Purpose Setup Utility")
         self.assertEqual(menu.row(3), "(S) Setup Program")
+        # Its colours in the PC's palette: bright white, a light cyan rule, cyan brackets.
+        white, light_cyan, cyan = (255, 255, 255), (85, 255, 255), (0, 170, 170)
+        self.assertEqual(menu.colours[0][0], (white, (0, 0, 0)))
+        self.assertEqual(menu.colours[1][0][0], light_cyan)
+        self.assertEqual([menu.colours[2][c][0] for c in range(3)], [cyan, white, cyan])
 
         keys("s")
         until("What is the name of the BBS?")
