@@ -19,6 +19,16 @@ using ScreenConsole = TerminalConsole;
 
 namespace {
 
+#if defined(__DJGPP__)
+constexpr char USAGE[] =
+    "Usage: NRVSETUP\n"
+    "The sysop's setup program of the Quillo door, run in the door's directory: it writes\n"
+    "QUILLO.CFG, resets QUILLO.DAT and writes the batch file that starts the door. It reads\n"
+    "NRVSETUP.INI from that directory, else from the one NRVSETUP.EXE is in.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+#else
 constexpr char USAGE[] =
     "Usage: nrvsetup\n"
     "The sysop's setup program of the Quillo door, run at a terminal in the door's directory:\n"
@@ -28,6 +38,7 @@ constexpr char USAGE[] =
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
+#endif
 
 // The directory the running program was started from, "" when the system does not say.
 std::string program_directory([[maybe_unused]] const char* argv0) {

@@ -382,6 +382,16 @@ class SetupSettingsFile(DosTest):
                 self.assertEqual(self.finish(box), 0, box.log_text())
 
 
+    def test_version_and_help_on_standard_output(self):
+        self.scratch.copy(ARGS.nrvsetup, "NRVSETUP.EXE")
+        box = self.run_dos(["NRVSETUP --version >VERSION.TXT", "NRVSETUP --help >HELP.TXT"])
+        self.assertEqual(self.finish(box), 0)
+        self.assertEqual(self.file("VERSION.TXT"), b"nrvsetup (Quillo) 1.0\r\n")
+        help_text = self.file("HELP.TXT")
+        self.assertTrue(help_text.startswith(b"Usage: NRVSETUP\r\n"), help_text)
+        self.assertNotIn(b"\r\r", help_text)
+
+
 def pcboard_files():
     """PCBOARD.SYS and the first record of USERS as the kit's own test writes them."""
     def put(block, at, data):
