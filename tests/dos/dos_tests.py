@@ -31,6 +31,13 @@ def door_sys(alias, port="COM1:", speed="38400"):
     return dosbox.dos_lines(lines)
 
 
+def at_the_question(shown):
+    """The main screen asks, and the status line is drawn whole (it is redrawn at every wait:
+    a screenshot may come in the middle)."""
+    return shown.find(ANSWER) and "Time On  :" in shown.row(24) and \
+        "Time Left:" in shown.row(25)
+
+
 def config(kind="GAP", banner="0"):
     lines = [kind, "C:\\BBS\\", "Quillo Test Board", "The Sysop", ""]
     return dosbox.dos_lines(lines + ([banner] if banner is not None else []))
@@ -245,7 +252,7 @@ class LocalLogon(DosTest):
         display.xdotool("windowfocus", "--sync", window)
         display.xdotool("type", "--delay", "80", "Sam Sysop")
         display.xdotool("key", "Return")
-        shown = screen.wait_for_screen(box, glyphs, lambda s: s.find(ANSWER))
+        shown = screen.wait_for_screen(box, glyphs, at_the_question)
         self.assertTrue(shown.find(ANSWER), shown.text())
         self.assertEqual(shown.find("Quillo 1.0"), (1, 34), shown.text())
         # The title bar as the caller gets it: bright white on cyan.
@@ -265,7 +272,7 @@ class LocalLogon(DosTest):
 
         # Home shows the keys' help; F9 ends the visit at once, exit code 0.
         display.xdotool("key", "Home")
-        shown = screen.wait_for_screen(box, glyphs, lambda s: "[F6]" in s.row(24))
+        shown = screen.wait_for_screen(box, glyphs, lambda s: "[F6] Take 5 Minutes" in s.row(24))
         self.assertIn("[F6] Take 5 Minutes", shown.row(24))
         display.xdotool("key", "F9")
         self.assertEqual(self.finish(box), 0, box.log_text())
@@ -440,7 +447,7 @@ class DropFiles(DosTest):
                 self.wait_for(box, caller, ANSWER)
                 if HAVE_X:
                     # The sysop's status line: the caller's name, level, line speed and time.
-                    shown = screen.wait_for_screen(box, font(), lambda s: s.find(ANSWER))
+                    shown = screen.wait_for_screen(box, font(), at_the_question)
                     status = [shown.row(24), shown.row(25)]
                     self.assertEqual(status[0][1:1 + len(name) + 1], name + " ", status)
                     self.assertEqual(status[1][1:20], "Security Level: 110", status)
