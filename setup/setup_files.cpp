@@ -101,12 +101,21 @@ std::string replace_file(const std::string& path, std::string_view text, bool ex
     }
 
     fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+#if defined(__DJGPP__)
+    // DOS names have eight characters and one dot: a hidden-style name would be refused.
+    std::string temp = (dir / "NRVXXXXX").string();
+#else
     std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+#endif
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return system_reason(errno);
 
     int failure = 0;
+#if defined(__DJGPP__)
+    (void)mode;  // DOS files have no permission bits to carry over (fchmod is ENOSYS there)
+#else
     if (::fchmod(fd, mode) != 0) failure = errno;
+#endif
     std::string_view rest = text;
     while (failure == 0 && !rest.empty()) {
         ssize_t written = ::write(fd, rest.data(), rest.size());
