@@ -52,6 +52,7 @@ struct Program {
     fs::path cwd;
     bool on_pty = false;           // else a socket is its standard input and output
     std::vector<Step> steps;
+    std::string to_end;            // after the last step, sent at each 50 ms of quiet (a pause's key)
 };
 
 struct Run {
@@ -182,7 +183,13 @@ Run run_once(const Program& p) {
         }
         pollfd fd{ours, POLLIN, 0};
         int left = static_cast<int>((deadline - std::min(deadline, now_ns())) / 1'000'000);
-        if (left == 0 || ::poll(&fd, 1, left) <= 0) {
+        bool nudging = step == p.steps.size() && !p.to_end.empty();
+        int ready = ::poll(&fd, 1, nudging ? std::min(left, 50) : left);
+        if (ready == 0 && nudging && left > 0) {
+            if (::write(ours, p.to_end.data(), p.to_end.size()) < 0) failed = true;
+            continue;
+        }
+        if (left == 0 || ready <= 0) {
             failed = true;  // too slow, or stuck
             break;
         }
@@ -277,15 +284,15 @@ int main(int argc, char** argv) {
     local_env.push_back("QUILLO_DRIVE_C=" + door.string());
     local_env.push_back("QUILLO_CONSOLE=terminal");
 
-    const Program floor_c{TRIVIAL_C_PROGRAM, {}, {}, dir, false, {}};
-    const Program floor_cxx{TRIVIAL_CXX_PROGRAM, {}, {}, dir, false, {}};
-    const Program floor_c_pty{TRIVIAL_C_PROGRAM, {}, terminal_env, dir, true, {}};
+    const Program floor_c{TRIVIAL_C_PROGRAM, {}, {}, dir, false, {}, ""};
+    const Program floor_cxx{TRIVIAL_CXX_PROGRAM, {}, {}, dir, false, {}, ""};
+    const Program floor_c_pty{TRIVIAL_C_PROGRAM, {}, terminal_env, dir, true, {}, ""};
     const Program remote{QUILLO_PROGRAM, {"quillo.cfg"}, door_env, door, false,
-                         {{"post a message?", "N"}}};
+                         {{"post a message?", "N"}}, ""};
     const Program local{QUILLO_PROGRAM, {"quillo.cfg", "LOCAL"}, local_env, door, true,
-                        {{"enter your name:", "Bench Sysop\r"}, {"post a message?", "N"}}};
+                        {{"enter your name:", "Bench Sysop\r"}, {"post a message?", "N"}}, " "};
     const Program setup_menu{NRVSETUP_PROGRAM, {}, terminal_env, setup, true,
-                             {{"Press any key", " "}, {"Choice [S,R,C,Q]", "q"}}};
+                             {{"Press any key", " "}, {"Choice [S,R,C,Q]", "q"}}, ""};
 
     std::printf("Start-up: from spawn to the first byte and to the first question, and the peak resident\n"
                 "memory of the whole run (goals: quillo's first byte < 2 ms, its peak RSS < 3 MiB);\n"
