@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::signal(SIGPIPE, SIG_IGN);
     bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
-    const int runs = quick ? 30 : 300;
+    // A visit lasts most of a second (its closing banner), a floor's run a millisecond.
+    const int runs = quick ? 15 : 60, floor_runs = quick ? 50 : 300;
 
     char pattern[] = "/tmp/quillo-startup-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
@@ -296,11 +297,11 @@ int main(int argc, char** argv) {
 
     std::printf("Start-up: from spawn to the first byte and to the first question, and the peak resident\n"
                 "memory of the whole run (goals: quillo's first byte < 2 ms, its peak RSS < 3 MiB);\n"
-                "medians of %d runs\n", runs);
-    measure("trivial C program, on a socket", floor_c, runs);
-    measure("trivial C++ program, on a socket", floor_cxx, runs);
+                "medians of %d runs of each program, %d of each floor\n", runs, floor_runs);
+    measure("trivial C program, on a socket", floor_c, floor_runs);
+    measure("trivial C++ program, on a socket", floor_cxx, floor_runs);
     measure("quillo, a remote visit on a socket", remote, runs);
-    measure("trivial C program, on a pty", floor_c_pty, runs);
+    measure("trivial C program, on a pty", floor_c_pty, floor_runs);
     measure("quillo, a local logon on a pty", local, runs);
     measure("nrvsetup, to its menu and out, on a pty", setup_menu, runs);
 
