@@ -4,14 +4,16 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quillo developers")
-set(CPACK_PACKAGE_CONTACT "The Quillo developers <quillo@example.org>")
+set(CPACK_PACKAGE_CONTACT "${QUILLO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "message door for bulletin-board systems, with its setup program")
+# Lines of at most 80 columns, as lintian wants them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A door that a board starts for one caller: every caller sees the current message with\n"
-    "its author and may replace it, typed line by line with pipe colour codes. It runs on a\n"
-    "serial port, a socket, a telnet connection or the standard input and output a board\n"
-    "hands it, with the sysop's screen on the terminal. nrvsetup writes its configuration\n"
-    "and the script that starts it.")
+    "A door that a board starts for one caller: every caller sees the current\n"
+    "message with its author and may replace it, typed line by line with pipe\n"
+    "colour codes. It runs on a serial port, a socket, a telnet connection or the\n"
+    "standard input and output a board hands it, with the sysop's screen on the\n"
+    "terminal. nrvsetup writes its configuration and the script that starts it.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -50,6 +50,7 @@ const std::set<std::string> INSTALLED_FILES = {
     "share/quillo/quillo.cfg",
     "share/doc/quillo/README.md",
     "share/doc/quillo/copyright",
+    "share/doc/quillo/changelog.gz",
     "share/man/man1/quillo.1.gz",
     "share/man/man1/nrvsetup.1.gz",
     "share/man/man1/quillo-node.1.gz",
@@ -90,13 +91,26 @@ TEST(DebianPackage, FieldsNameTheVersionTheArchitectureAndTheLibrariesItNeeds) {
     EXPECT_NE(f.find("Package: quillo\n"), std::string::npos) << f;
     EXPECT_NE(f.find("Version: " QUILLO_VERSION "\n"), std::string::npos) << f;
     EXPECT_NE(f.find("Architecture: " PACKAGE_ARCHITECTURE "\n"), std::string::npos) << f;
-    EXPECT_NE(f.find("Maintainer: "), std::string::npos) << f;
+    EXPECT_NE(f.find("Maintainer: " QUILLO_MAINTAINER "\n"), std::string::npos) << f;
     EXPECT_NE(f.find("Description: "), std::string::npos) << f;
     // Worked out from the programs by dpkg-shlibdeps, with versions.
     std::string depends = f.substr(f.find("Depends: "));
     depends = depends.substr(0, depends.find('\n'));
-    for (const char* library : {"libc6 (>= ", "libncursesw6", "libtinfo6", "libstdc++6", "libtelnet"})
+    for (const char* library : {"libc6 (>= ", "libncursesw6", "libtinfo6", "libtelnet"})
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    // The C++ run time is linked into the programs, except in a sanitizer's build.
+    EXPECT_EQ(depends.find("libstdc++6") == std::string::npos, CXX_RUNTIME_LINKED_IN) << depends;
+    EXPECT_EQ(depends.find("libgcc-s1") == std::string::npos, CXX_RUNTIME_LINKED_IN) << depends;
+    // Every extended description line fits lintian's 80 columns.
+    std::istringstream lines(f.substr(f.find("Description: ")));
+    std::string line;
+    std::getline(lines, line);
+    int described = 0;
+    while (std::getline(lines, line) && line.rfind(' ', 0) == 0) {
+        ++described;
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_GT(described, 0) << f;
 }
 
 TEST(DebianPackage, HoldsTheProgramsAndTheirFilesUnderUsrAndNothingElse) {
@@ -231,6 +245,70 @@ TEST_F(UnpackedPackage, TheDoorsPageNamesEverySettingOfThePc) {
         }
     }
     EXPECT_GE(rows, 8) << "the settings table of " << HOST_README << " was not found";
+}
+
+// The MIT licence, in the tree's LICENSE and in the package's machine-readable copyright file:
+// the same terms, word for word.
+TEST_F(UnpackedPackage, CopyrightIsMachineReadableAndGrantsTheLicenceOfTheTree) {
+    const std::string copyright = read_text(root / "usr/share/doc/quillo/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+        << copyright;
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: "), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find(" The Quillo developers\nLicense: Expat\n"), std::string::npos) << copyright;
+    const std::string licence = read_text(fs::path(SOURCE_DIR) / "LICENSE");
+    ASSERT_EQ(licence.rfind("MIT License\n", 0), 0u) << licence;
+    EXPECT_NE(licence.find("Copyright (c) "), std::string::npos);
+    EXPECT_NE(licence.find(" the Quillo developers\n"), std::string::npos);
+
+    // The stand-alone licence text of the copyright file: its lines indented by one space, an
+    // empty line written as " .".
+    std::size_t from = copyright.find("\nLicense: Expat\n", copyright.find("\nLicense: Expat\n") + 1);
+    ASSERT_NE(from, std::string::npos) << "no stand-alone licence paragraph:\n" << copyright;
+    std::istringstream lines(copyright.substr(from + std::string("\nLicense: Expat\n").size()));
+    std::string terms;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_FALSE(line.empty() || line[0] != ' ') << line;
+        terms += (line == " ." ? "" : line.substr(1)) + "\n";
+    }
+    const std::string permission = licence.substr(licence.find("Permission is hereby granted"));
+    EXPECT_EQ(terms, permission);
+}
+
+// A changelog as Debian keeps a native package's: compressed without a name or time stamp,
+// its first entry for this version, signed by the package's maintainer.
+TEST_F(UnpackedPackage, ChangelogNamesThisVersionAndTheMaintainer) {
+    const fs::path changelog = root / "usr/share/doc/quillo/changelog.gz";
+    const std::string packed = read_text(changelog);
+    ASSERT_GE(packed.size(), 10u);
+    EXPECT_EQ(packed.substr(4, 4), std::string(4, '\0')) << "a time stamp in the gzip header";
+    EXPECT_EQ(packed[3] & 0x08, 0) << "a file name in the gzip header";
+    test_support::ProgramRun text = shell("gzip -dc " + quoted(changelog.string()));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("quillo (" QUILLO_VERSION ") unstable; urgency=", 0), 0u) << text.out;
+    EXPECT_NE(text.out.find("\n -- " QUILLO_MAINTAINER "  "), std::string::npos) << text.out;
+    // dpkg reads it as a changelog.
+    std::ofstream(dir / "changelog") << text.out;
+    test_support::ProgramRun parsed = shell("dpkg-parsechangelog -l " + quoted((dir / "changelog").string()) + " -S Maintainer");
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, QUILLO_MAINTAINER "\n");
+}
+
+// The maintainer is a setting of the build: a packager's own name goes into the control file's
+// settings and the changelog.
+TEST_F(ScratchDirectory, TheMaintainerIsASettingOfThePackageBuild) {
+    const std::string maintainer = "Pat Packager <pat@packager.test>";
+    test_support::ProgramRun configure = shell(
+        quoted(CMAKE_PROGRAM) + " -S " + quoted(SOURCE_DIR) + " -B " + quoted((dir / "build").string()) +
+        " -DQUILLO_TESTS=OFF " + quoted("-DQUILLO_MAINTAINER=" + maintainer) + " >/dev/null");
+    ASSERT_EQ(configure.status, 0) << configure.err;
+    test_support::ProgramRun build = shell(quoted(CMAKE_PROGRAM) + " --build " + quoted((dir / "build").string()) +
+                                           " --target package_changelog >/dev/null");
+    ASSERT_EQ(build.status, 0) << build.err;
+    const std::string settings = read_text(dir / "build/CPackConfig.cmake");
+    EXPECT_NE(settings.find("set(CPACK_DEBIAN_PACKAGE_MAINTAINER \"" + maintainer + "\")"), std::string::npos);
+    test_support::ProgramRun changelog = shell("gzip -dc " + quoted((dir / "build/packaging/changelog.gz").string()));
+    ASSERT_EQ(changelog.status, 0) << changelog.err;
+    EXPECT_NE(changelog.out.find("\n -- " + maintainer + "  "), std::string::npos) << changelog.out;
 }
 
 // cmake --install --prefix DIR for a door of its own: the same files under DIR, and nrvsetup

@@ -1,11 +1,24 @@
 #include "pc/host/memory/memory_image.h"
 
 #include <algorithm>
+#include <new>
+#include <sys/mman.h>
 
 namespace pc::host {
 
+MemoryImage::MemoryImage() {
+    void* p = ::mmap(nullptr, MEMORY_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    bytes_ = static_cast<uint8_t*>(p);
+}
+
+MemoryImage::~MemoryImage() {
+    ::munmap(bytes_, MEMORY_SIZE);
+}
+
 void MemoryImage::clear() {
-    std::fill(bytes_.begin(), bytes_.end(), 0);
+    // A private anonymous page given back reads as zeros at its next touch.
+    if (::madvise(bytes_, MEMORY_SIZE, MADV_DONTNEED) != 0) std::memset(bytes_, 0, MEMORY_SIZE);
     handlers_.clear();
     forget_resolved();
 }

@@ -39,13 +39,20 @@ enum class VectorTarget { Builtin, Fossil, Program, Unknown };
 
 class MemoryImage {
 public:
-    MemoryImage() : bytes_(MEMORY_SIZE, 0) {}
+    // The bytes are a private mapping of the kernel's zero pages: a page the program never
+    // touches costs no zeroing and no resident memory.
+    MemoryImage();
+    ~MemoryImage();
+    MemoryImage(const MemoryImage&) = delete;
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    // All zero again: the touched pages go back to the kernel, which is cheaper than writing
+    // zeros over a megabyte, and on a fresh mapping costs next to nothing.
     void clear();
 
     static uint32_t linear(uint16_t segment, uint16_t offset) {
         return (static_cast<uint32_t>(segment) << 4) + offset;
     }
-    uint8_t* at(uint32_t address) { return bytes_.data() + address; }
+    uint8_t* at(uint32_t address) { return bytes_ + address; }
     uint8_t byte(uint32_t address) const { return bytes_[address]; }
     uint16_t word(uint32_t address) const {
         return static_cast<uint16_t>(bytes_[address] | (bytes_[address + 1] << 8));
@@ -79,7 +86,7 @@ public:
     [[gnu::always_inline]] VectorTarget resolve_vector(uint8_t n, int* index, InterruptHandler* handler) const {
         ResolvedVector& r = resolved_[n];
         uint32_t raw;  // the four bytes as the host orders them: only compared
-        std::memcpy(&raw, bytes_.data() + n * 4u, sizeof raw);
+        std::memcpy(&raw, bytes_ + n * 4u, sizeof raw);
         if (!r.known || r.raw != raw) {
             r.target = resolve(vector(n), &r.index, &r.handler);
             r.raw = raw;
@@ -101,7 +108,7 @@ private:
     void forget_resolved() const { resolved_.fill(ResolvedVector{}); }
     VectorTarget resolve(FarAddress a, int* index, InterruptHandler* handler) const;
 
-    std::vector<uint8_t> bytes_;
+    uint8_t* bytes_ = nullptr;
     std::vector<InterruptHandler> handlers_;
     mutable std::array<ResolvedVector, 256> resolved_{};
 };
