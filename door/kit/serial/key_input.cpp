@@ -20,6 +20,7 @@ namespace {
 
 constexpr int32_t INACTIVITY_PERIOD_SECONDS = 60;
 constexpr int INACTIVITY_PERIODS = 3;
+constexpr int FIRST_EXTENDED_KEY = 256;   // 256 + scan code: a local key with no character
 
 bool remote() { return door_state.connect_speed != 0; }
 
@@ -192,6 +193,9 @@ char* door_input_line(char* buffer, int16_t size) {
         // The sysop's terminal keys come decoded already; only the caller's need this.
         if (next.from_caller && !sequences.take(next.code)) continue;
         const int key = next.code;
+        // Nor do the sysop's arrows and function keys: the line has no cursor to move, and
+        // their scan codes are no text.
+        if (key >= FIRST_EXTENDED_KEY) continue;
         const std::size_t length = std::strlen(buffer);
         if (key == BACKSPACE || key == DELETE) {
             if (length > 0) {
@@ -202,8 +206,7 @@ char* door_input_line(char* buffer, int16_t size) {
             door_putc(LINE_FEED);
             return buffer;
         } else if (length < static_cast<std::size_t>(size - 1)) {
-            // The low byte goes in (a received 0 leaves the text as it is); the echo is the
-            // key itself, so an extended key shows as its low byte too.
+            // A received 0 leaves the text as it is.
             buffer[length] = static_cast<char>(key & 0xFF);
             buffer[length + 1] = '\0';
             door_putc(key);

@@ -7,6 +7,7 @@
 // key that the sysop keys did not take. May end the program (carrier, inactivity, time).
 int16_t door_get_key();
 int16_t door_key_waiting();
+// A line of text: Backspace or DEL erases, Enter ends it; terminal keys are dropped.
 char* door_input_line(char* buffer, int16_t size);
 int16_t local_key_waiting();
 // The caller's side alone, for a loop that must know which side a key came from (chat): the

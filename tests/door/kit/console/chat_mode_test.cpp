@@ -475,3 +475,32 @@ TEST_F(ChatTest, TheOldWindowComesBackAsCellsWhateverItHeld) {
 }
 
 }  // namespace
+
+// The caller's Backspace as DEL erases on both screens, and the sequences his terminal sends
+// for its own keys move neither cursor, in either chat, however the bytes come; a lone ESC is
+// dropped once nothing follows it.
+TEST_F(ChatTest, TheCallersDelErasesAndHisTerminalKeysAreDropped) {
+    const std::string typed = std::string("ab\x7f") + "c" + ESC + "[D" + ESC + "[1~" + ESC + "OP" + "d" + ESC;
+    for (const int16_t ansi : {int16_t{1}, int16_t{0}}) {
+        for (const bool byte_by_byte : {false, true}) {
+            SCOPED_TRACE(std::string(ansi ? "split screen" : "line chat") + (byte_by_byte ? ", a byte at a time" : ", whole"));
+            open_remote();
+            door_state.ansi_enabled = ansi;
+            door_clear_screen();
+            line.take_received();
+            const uint64_t start = host::clock_ms();
+            if (byte_by_byte) {
+                for (std::size_t i = 0; i < typed.size(); ++i)
+                    line.send_at_ms(start + 10 * (i + 1), typed.substr(i, 1));
+            } else {
+                line.send_at_ms(start + 10, typed);
+            }
+            line.send_at_ms(start + 600, "e");
+            host::press_key_at_ms(start + 1000, ESC_KEY);
+            door_chat();
+            const std::string received = line.take_received();
+            EXPECT_NE(received.find("ab\b \bcde"), std::string::npos) << received;
+            com_close();
+        }
+    }
+}

@@ -22,7 +22,7 @@ namespace host = pc::host;
 
 namespace {
 
-constexpr uint16_t F6 = 0x4000, UP = 0x4800, ENTER = 0x1C0D, BACKSPACE = 0x0E08;
+constexpr uint16_t F1 = 0x3B00, F6 = 0x4000, UP = 0x4800, LEFT = 0x4B00, ENTER = 0x1C0D, BACKSPACE = 0x0E08;
 
 class KeyInputTest : public KitTest {
 protected:
@@ -273,7 +273,7 @@ TEST_F(KeyInputTest, InputLine) {
         {"plain", keys_of("hello\r"), 80, "hello", "hello "},
         {"backspace", keys_of("abc\b\bd\r"), 80, "ad", "ad  "},
         {"backspace_on_empty_writes_nothing", keys_of("\b\bx\r"), 80, "x", "x "},
-        {"extended_key_low_byte", {UP, ascii('!'), ENTER}, 80, "H!", "H! "},
+        {"extended_keys_ignored", {UP, ascii('!'), LEFT, F1, ENTER}, 80, "!", "! "},
         {"delete_erases_as_backspace", {ascii('x'), ascii('y'), 0x0E7F, ENTER}, 80, "x", "x  "},
         {"escape_key_is_stored", {ascii('x'), 0x011B, ascii('['), ascii('D'), ENTER}, 80,
          "x\x1b[D", "x"},
