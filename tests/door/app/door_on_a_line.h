@@ -4,7 +4,9 @@
 // terminal). Nobody sits at the sysop's console. Every wait has a timeout; a door still running
 // when the DoorOnALine goes away is killed.
 #pragma once
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -28,6 +30,26 @@ namespace door_test {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+inline sockaddr_in loopback(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    return a;
+}
+
+// A loopback port nobody listens on just now.
+inline uint16_t free_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t size = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        a.sin_port = 0;  // the test then fails to connect, and says so
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
 
 inline void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary);

@@ -24,6 +24,8 @@ namespace {
 using door_test::Clock;
 using door_test::has;
 using door_test::read_bytes;
+using door_test::free_port;
+using door_test::loopback;
 using door_test::write_bytes;
 using test_support::TerminalModel;
 
@@ -99,25 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, QuilloScreenWidthTest, ::testing::ValuesIn(WIDTH
                          [](const ::testing::TestParamInfo<WidthCase>& test) { return std::string(test.param.name); });
 
 namespace {
-
-sockaddr_in loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    return a;
-}
-
-uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t size = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-        a.sin_port = 0;
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 enum class Answers { Utf8, Cp437, None };
 

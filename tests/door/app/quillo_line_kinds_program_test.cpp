@@ -33,28 +33,10 @@ using door_test::Clock;
 using door_test::door_sys;
 using door_test::has;
 using door_test::read_bytes;
+using door_test::free_port;
+using door_test::loopback;
 using door_test::write_bytes;
 using test_support::TerminalModel;
-
-sockaddr_in loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    return a;
-}
-
-// A loopback port nobody listens on just now.
-uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t size = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-        a.sin_port = 0;  // the test then fails to connect, and says so
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // Connects to the door's listening port once it is there.
 int connect_when_listening(uint16_t port) {
