@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/built_program.h"
@@ -568,8 +569,12 @@ TEST(BoardTest, TheEntrysTemporaryFileIsInTheNodesOwnDirectory) {
     ASSERT_TRUE(caller.wait_for("Would you like to post a message?")) << caller.received() << board.log();
     caller.type("Y");
     ASSERT_TRUE(caller.wait_for("Abort your message.")) << caller.received();
+    // The help goes out before the file is made: wait for it.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(node / "quillo.tmp")) names.push_back(entry.path().filename());
+    for (const auto until = Clock::now() + std::chrono::seconds(5); names.empty() && Clock::now() < until;) {
+        for (const auto& entry : fs::directory_iterator(node / "quillo.tmp")) names.push_back(entry.path().filename());
+        if (names.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].substr(0, 3), "ppp") << names[0];
     caller.type("In the node's own directory\r/S\r");
