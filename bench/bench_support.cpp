@@ -26,11 +26,6 @@ Stats stats(std::vector<double> v) {
     return s;
 }
 
-void write_file(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
-
 Cost cost_of(uint64_t cpu, uint64_t woken, uint64_t wall_ns) {
     const double wall = static_cast<double>(wall_ns);
     Cost c;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/door_directory.h"
 #include "bench/line_kinds_bench.h"
 #include "bench/process_clock.h"
 #include "pc/host/lines/host_line.h"
@@ -44,11 +45,6 @@ std::string wide_message() {
 }
 
 namespace {
-
-void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
 
 sockaddr_in loopback(uint16_t port) {
     sockaddr_in a{};
@@ -156,7 +152,7 @@ enum class Message { None, Short, Wide };
 void run(const Kind& kind, const std::filesystem::path& dir, Message message) {
     const bool with_message = message != Message::None;
     std::filesystem::remove(dir / "quillo.dat");
-    if (with_message) write_bytes(dir / "quillo.dat", message == Message::Wide ? wide_message() : long_message());
+    if (with_message) bench::write_file(dir / "quillo.dat", message == Message::Wide ? wide_message() : long_message());
 
     std::string setting = kind.setting;
     int caller_fd = -1, door_fd = -1, listener = -1, slave = -1;
@@ -301,15 +297,7 @@ void line_kind_figures() {
     char pattern[] = "/tmp/quillo-line-bench-XXXXXX";
     if (!mkdtemp(pattern)) return;
     std::filesystem::path dir = pattern;
-    write_bytes(dir / "quillo.cfg", "GAP\r\nC:\\BBS\r\nQuillo Bench Board\r\nThe Sysop\r\n\r\n0\r\n");
-    std::filesystem::create_directories(dir / "BBS");
-    std::string door_sys;
-    for (int i = 1; i <= 36; ++i) {
-        const char* value = i == 1 ? "COM1:" : i == 2 ? "38400" : i == 10 ? "Jane Caller" : i == 19 ? "30"
-                          : i == 20 ? "GR" : i == 36 ? "Jane" : "0";
-        door_sys += std::string(value) + "\r\n";
-    }
-    write_bytes(dir / "BBS" / "DOOR.SYS", door_sys);
+    bench::write_door_directory(dir, 38400);
     std::printf("The built door on each line kind (UART at 38,400 bit/s; headless; a key comes by the\n"
                 "FIFO's character time-out, four character times = 1.04 ms):\n");
     for (const Kind& kind : KINDS) run(kind, dir, Message::None);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/door_directory.h"
 #include "bench/line_kinds_bench.h"
 #include "bench/process_clock.h"
 #include "door/app/pause_animations.h"
@@ -49,8 +50,6 @@ Stats stats(std::vector<double> v);
 
 // ---- The built door on a socket line ----
 
-void write_file(const std::filesystem::path& file, const std::string& bytes);
-
 class Door {
 public:
     // Starts quillo for a remote caller at `speed` on a socket: headless, or with the sysop's
@@ -61,19 +60,8 @@ public:
         char pattern[] = "/tmp/quillo-bench-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) return;
         dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "BBS");
-        write_file(dir_ / "quillo.cfg", "GAP\r\nC:\\BBS\r\nQuillo Bench Board\r\nThe Sysop\r\n\r\n0\r\n");
+        write_door_directory(dir_, speed);
         if (!message.empty()) write_file(dir_ / "quillo.dat", message);
-        std::vector<std::string> lines(36, "0");
-        lines[0] = "COM1:";
-        lines[1] = std::to_string(speed);
-        lines[9] = "Bench Caller";
-        lines[18] = "60";
-        lines[19] = "GR";
-        lines[35] = "Bench";
-        std::string sys;
-        for (const std::string& line : lines) sys += line + "\r\n";
-        write_file(dir_ / "BBS" / "DOOR.SYS", sys);
 
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;

@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/door_directory.h"
 #include "bench/process_clock.h"
 
 extern char** environ;
@@ -33,10 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-}
+using bench::write_file;
 
 // A step of a run: wait until `text` has come, then send `reply`. After the last step the
 // program runs to its end.
@@ -245,22 +243,6 @@ void measure(const char* label, const Program& p, int runs) {
     std::printf("\n");
 }
 
-// A board's directory for the door: its configuration file and a DOOR.SYS for a remote caller.
-void make_door_directory(const fs::path& dir) {
-    fs::create_directories(dir / "BBS");
-    write_file(dir / "quillo.cfg", "GAP\r\nC:\\BBS\r\nQuillo Bench Board\r\nThe Sysop\r\n\r\n0\r\n");
-    std::vector<std::string> lines(36, "0");
-    lines[0] = "COM1:";
-    lines[1] = "115200";
-    lines[9] = "Bench Caller";
-    lines[18] = "60";
-    lines[19] = "GR";
-    lines[35] = "Bench";
-    std::string sys;
-    for (const std::string& line : lines) sys += line + "\r\n";
-    write_file(dir / "BBS" / "DOOR.SYS", sys);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,7 +256,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path dir = pattern;
     const fs::path door = dir / "door", setup = dir / "setup";
-    make_door_directory(door);
+    bench::write_door_directory(door, 115200);
     fs::create_directories(setup);
     fs::copy_file(NRVSETUP_INI, setup / "nrvsetup.ini");
 
