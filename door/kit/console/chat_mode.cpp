@@ -235,7 +235,7 @@ namespace {
 // key chat has no use for (an arrow, F1), which would otherwise show as its scan code.
 int sysop_chat_key() {
     const int key = door_sysop_key();
-    return key >= 256 ? 0 : key;
+    return key >= FIRST_EXTENDED_KEY ? 0 : key;
 }
 
 // The caller's keys for chat, as at a typed line: Backspace as BS or DEL, and the sequences

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t INACTIVITY_PERIOD_SECONDS = 60;
 constexpr int INACTIVITY_PERIODS = 3;
-constexpr int FIRST_EXTENDED_KEY = 256;   // 256 + scan code: a local key with no character
 
 bool remote() { return door_state.connect_speed != 0; }
 
