@@ -1,6 +1,6 @@
 # The DOS package as a sysop gets it: cpack makes the ZIP, which is unpacked and looked at.
 # Run with -DCPACK=<cpack> -DBUILD=<the dos build directory> -DWORK=<a scratch directory>
-# -DZIP=<its name>.
+# -DZIP=<its name> -DWITH_CWSDPMI=<ON when the packager's DJGPP had CWSDPMI.EXE>.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked)
 execute_process(COMMAND ${CPACK} -G ZIP --config ${BUILD}/CPackConfig.cmake -B ${WORK}
@@ -17,14 +17,19 @@ endif()
 # Exactly these files, at the top, under DOS's 8.3 upper-case names.
 file(GLOB_RECURSE found RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
 list(SORT found)
-set(expected CWSDPMI.EXE NRVSETUP.EXE NRVSETUP.INI QUILLO.EXE README.TXT)
+set(expected NRVSETUP.EXE NRVSETUP.INI QUILLO.EXE README.TXT)
+set(executables QUILLO.EXE NRVSETUP.EXE)
+if(WITH_CWSDPMI)
+  list(PREPEND expected CWSDPMI.EXE)
+  list(APPEND executables CWSDPMI.EXE)
+endif()
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "${ZIP} holds '${found}', not '${expected}'")
 endif()
 
 # The programs are DOS executables: an MZ header, and for the two of ours DJGPP's stub that
 # loads the protected-mode image.
-foreach(program QUILLO.EXE NRVSETUP.EXE CWSDPMI.EXE)
+foreach(program ${executables})
   file(READ ${WORK}/unpacked/${program} head LIMIT 2 HEX)
   if(NOT head STREQUAL "4d5a")
     message(FATAL_ERROR "${program} is no DOS executable (starts ${head})")
@@ -59,5 +64,16 @@ foreach(needed "CWSDPMI.EXE" "386" "DPMI" "NRVSETUP.EXE" "DOOR.SYS" "PCBOARD.SYS
   string(FIND "${readme}" "${needed}" at)
   if(at LESS 0)
     message(FATAL_ERROR "README.TXT says nothing of ${needed}")
+  endif()
+endforeach()
+# Without a DPMI host in the package, the sysop is told where one comes from.
+if(NOT WITH_CWSDPMI AND NOT readme MATCHES "holds no DPMI host.*csdpmi")
+  message(FATAL_ERROR "README.TXT does not say where a DPMI host comes from")
+endif()
+# Every kind NRVSETUP offers, with its number.
+foreach(kind "1  GAP" "2  RBBS" "3  WWIV" "4  WC" "5  SF" "6  TRIBBS" "7  PCB" "8  DOOR32")
+  string(FIND "${readme}" "${kind}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "README.TXT's drop file kinds lack '${kind}'")
   endif()
 endforeach()
