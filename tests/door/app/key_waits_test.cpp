@@ -108,8 +108,12 @@ TEST_F(KeyWaitsTest, ATerminalKeyIsOneKeyWhereAnyKeyWillDo) {
                 const int first = wait.run();
                 EXPECT_LT(host::clock_ms(), due[0]) << "the key did not end the wait";
                 const int second = wait.run();   // ends on the x: the key was one key, not two or three
-                if (first >= 0) EXPECT_EQ(first, ESCAPE);
-                if (second >= 0) EXPECT_EQ(second, 'x');
+                if (first >= 0) {
+                    EXPECT_EQ(first, ESCAPE);
+                }
+                if (second >= 0) {
+                    EXPECT_EQ(second, 'x');
+                }
                 EXPECT_GE(host::clock_ms(), due[0]);
                 EXPECT_LT(host::clock_ms(), due[1]);
                 EXPECT_EQ(door_get_key(), 'y');

@@ -427,8 +427,7 @@ TEST_F(RemoteLineTest, TheSequenceWaitIs100MsAtEveryPhaseOfTheClock) {
             line.send_at_ms(start + 2 * gap, "Ab\r");
             char buffer[80];
             const std::string got = door_input_line(buffer, sizeof buffer);
-            if (gap < 100) EXPECT_EQ(got, "ab");
-            if (gap > 100) EXPECT_EQ(got, "a[Ab");
+            EXPECT_EQ(got, gap < 100 ? "ab" : "a[Ab");
         }
     }
 }
