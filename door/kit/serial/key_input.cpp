@@ -98,7 +98,7 @@ int16_t door_get_key() {
             if (remote() && caller_key_waiting()) {
                 const int16_t key = caller_key();
                 if (key >= 0) return key;
-                continue;   // inside a sequence: its rest comes at once, or it is over soon
+                continue;  // inside a sequence: its rest comes at once, or it is over soon
             }
             limits.check();
             release_time_slice();
@@ -162,9 +162,9 @@ int16_t caller_key() {
             return -1;
         }
         switch (caller_sequences.take(byte)) {
-            case KeyPart::Key: return byte;
-            case KeyPart::End: return ESCAPE;
-            case KeyPart::Inside: caller_sequence_wait.start(); break;
+        case KeyPart::Key: return byte;
+        case KeyPart::End: return ESCAPE;
+        case KeyPart::Inside: caller_sequence_wait.start(); break;
         }
     }
 }

@@ -41,8 +41,8 @@ inline constexpr int KEY_SEQUENCE_MAX_PARAMETERS = 16;
 // bounds it (one step more than the wait, so that it is never shorter).
 class KeySequenceWait {
 public:
-    void start();    // a byte of the sequence has just come
-    bool over();     // KEY_SEQUENCE_WAIT_MS have passed since
+    void start();  // a byte of the sequence has just come
+    bool over();   // KEY_SEQUENCE_WAIT_MS have passed since
 
 private:
     uint16_t last_count_ = 0;

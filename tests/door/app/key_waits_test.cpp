@@ -31,21 +31,23 @@ struct TerminalKey {
 };
 
 const TerminalKey TERMINAL_KEYS[] = {
-    {"up", "\x1b[A"},         {"f1", "\x1bOP"},           {"linux_f1", "\x1b[[A"},
-    {"linux_f5", "\x1b[[E"},  {"home", "\x1b[1~"},        {"ctrl_up", "\x1b[1;5A"},
+    {"up", "\x1b[A"},           {"f1", "\x1bOP"},        {"linux_f1", "\x1b[[A"},
+    {"linux_f5", "\x1b[[E"},    {"home", "\x1b[1~"},     {"ctrl_up", "\x1b[1;5A"},
     {"alt_left", "\x1b\x1b[D"}, {"lone_escape", "\x1b"},
 };
 
-using Pieces = std::vector<std::pair<uint64_t, std::string>>;   // (ms after the start, bytes)
+using Pieces = std::vector<std::pair<uint64_t, std::string>>;  // (ms after the start, bytes)
 
 // The ways a terminal's bytes reach the door.
 std::vector<std::pair<std::string, Pieces>> ways_of_sending(const std::string& bytes) {
     std::vector<std::pair<std::string, Pieces>> ways = {{"whole", {{0, bytes}}}};
     for (std::size_t at = 1; at < bytes.size(); ++at)
-        ways.push_back({"split at " + std::to_string(at), {{0, bytes.substr(0, at)}, {30, bytes.substr(at)}}});
+        ways.push_back(
+            {"split at " + std::to_string(at), {{0, bytes.substr(0, at)}, {30, bytes.substr(at)}}});
     for (const uint64_t gap : {20, 80}) {
         Pieces pieces;
-        for (std::size_t i = 0; i < bytes.size(); ++i) pieces.push_back({i * gap, bytes.substr(i, 1)});
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            pieces.push_back({i * gap, bytes.substr(i, 1)});
         ways.push_back({"a byte every " + std::to_string(gap) + " ms", pieces});
     }
     return ways;
@@ -93,12 +95,20 @@ protected:
 TEST_F(KeyWaitsTest, ATerminalKeyIsOneKeyWhereAnyKeyWillDo) {
     struct Wait {
         const char* name;
-        std::function<int()> run;   // the key it took, where it tells
+        std::function<int()> run;  // the key it took, where it tells
     };
     const Wait waits[] = {
         {"door_get_key", [] { return int{door_get_key()}; }},
-        {"pause", [] { pipe_print("|PA"); return -1; }},
-        {"closing_banner", [] { closing_banner(); return -1; }},
+        {"pause",
+         [] {
+             pipe_print("|PA");
+             return -1;
+         }},
+        {"closing_banner",
+         [] {
+             closing_banner();
+             return -1;
+         }},
     };
     for (const Wait& wait : waits) {
         for (const TerminalKey& key : TERMINAL_KEYS) {
@@ -107,7 +117,8 @@ TEST_F(KeyWaitsTest, ATerminalKeyIsOneKeyWhereAnyKeyWillDo) {
                 const std::vector<uint64_t> due = send(pieces, {"x", "y"});
                 const int first = wait.run();
                 EXPECT_LT(host::clock_ms(), due[0]) << "the key did not end the wait";
-                const int second = wait.run();   // ends on the x: the key was one key, not two or three
+                const int second =
+                    wait.run();  // ends on the x: the key was one key, not two or three
                 if (first >= 0) {
                     EXPECT_EQ(first, ESCAPE);
                 }
@@ -132,7 +143,7 @@ TEST_F(KeyWaitsTest, ATerminalKeyChangesNoAnswerAndALoneLfIsEnter) {
     struct Wait {
         const char* name;
         std::function<void()> run;
-        std::function<void()> check;   // after the LF ended it
+        std::function<void()> check;  // after the LF ended it
     };
     const Wait waits[] = {
         {"question", [] { EXPECT_EQ(ask_to_post(), 0); },
@@ -174,7 +185,8 @@ TEST_F(KeyWaitsTest, InChatATerminalKeyShowsNothingAndALoneLfIsEnter) {
         EXPECT_NE(plain.find(ansi ? "x\x1b[13;1Hy" : "x\n\r\n\ry"), std::string::npos) << plain;
         for (const TerminalKey& key : TERMINAL_KEYS) {
             for (const auto& [way, pieces] : ways_of_sending(key.bytes)) {
-                SCOPED_TRACE(std::string(ansi ? "split chat, " : "line chat, ") + key.name + ", " + way);
+                SCOPED_TRACE(std::string(ansi ? "split chat, " : "line chat, ") + key.name + ", " +
+                             way);
                 EXPECT_EQ(chat(pieces), plain);
                 expect_nothing_left();
             }

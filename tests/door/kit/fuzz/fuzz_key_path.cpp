@@ -1,8 +1,9 @@
 // The whole way of a caller's keys, from the line into door_input_line: the first byte picks
 // the line (bit 0 telnet, bit 1 UTF-8), the second the buffer's size (0-79); the rest comes in
 // pieces, each a gap (0-254 ms after the piece before), a length (1-16) and its bytes, and a CR
-// ends it all (unless the line's telnet takes it into a command the input left open). The line's telnet and UTF-8 translation, the UART and its flow control, the
-// Enter fold and the terminal-key sequences with their timing all lie on the way.
+// ends it all (unless the line's telnet takes it into a command the input left open). The line's
+// telnet and UTF-8 translation, the UART and its flow control, the Enter fold and the terminal-key
+// sequences with their timing all lie on the way.
 //
 // What the door promises: a line for each Enter of what reaches the kit (CR, or LF alone; the
 // LF or NUL of a CR LF or CR NUL is the CR's; XON and XOFF are flow control), each line within
@@ -19,13 +20,15 @@
 
 namespace {
 
-constexpr std::size_t MAX_BYTES = 900;   // less than the receive ring holds
-constexpr int MAX_SIZE = 80;             // a line of 78 at most: the echo never reaches column 80
+constexpr std::size_t MAX_BYTES = 900;  // less than the receive ring holds
+constexpr int MAX_SIZE = 80;            // a line of 78 at most: the echo never reaches column 80
 constexpr int GUARD = 16;
 constexpr char GUARD_BYTE = '\x5A';
 constexpr char XON = '\x11', XOFF = '\x13';
 
-const uint8_t* bytes_of(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+const uint8_t* bytes_of(const std::string& text) {
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
 
 // What the kit reads of the caller's bytes, as the line's translation gives them.
 std::string through_the_line(const std::string& sent, fuzz::LineOptions options) {
@@ -47,7 +50,7 @@ std::string through_the_line(const std::string& sent, fuzz::LineOptions options)
 
 struct Enters {
     std::size_t count = 0;
-    bool keys_after_the_last = false;   // the line's telnet took the final CR into a command
+    bool keys_after_the_last = false;  // the line's telnet took the final CR into a command
 };
 
 Enters enters_in(const std::string& keys) {
@@ -126,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         at += static_cast<uint64_t>(data[i] % 128) * 2;
         const std::size_t length = data[i + 1] % 16 + 1;
         i += 2;
-        const std::string piece(reinterpret_cast<const char*>(data + i), std::min(length, size - i));
+        const std::string piece(reinterpret_cast<const char*>(data + i),
+                                std::min(length, size - i));
         i += piece.size();
         if (sent.size() + piece.size() > MAX_BYTES) return -1;
         line.send_at_ms(at, piece);
