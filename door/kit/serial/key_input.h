@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-// 0-255 for a received byte or an ordinary local key; 256 + scan code for an extended local
-// key that the sysop keys did not take. May end the program (carrier, inactivity, time).
+// 0-255 for a received byte or an ordinary local key (a caller's terminal key, its whole
+// sequence, is one ESC); 256 + scan code for an extended local key that the sysop keys did not
+// take. May end the program (carrier, inactivity, time).
 inline constexpr int FIRST_EXTENDED_KEY = 256;
 int16_t door_get_key();
 int16_t door_key_waiting();
