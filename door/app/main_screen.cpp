@@ -3,6 +3,7 @@
 #include "door/app/message_entry.h"
 #include "door/app/message_view.h"
 #include "door/app/pipe_print.h"
+#include "door/kit/console/control_codes.h"
 #include "door/kit/serial/key_input.h"
 
 namespace {
@@ -26,8 +27,9 @@ int ask_to_post() {
     show_current_message();
     pipe_print("|03Would you like to post a message? (|15yes|03/|15No|03) ");
     for (;;) {
-        int key = fold(door_get_key());
-        if (key == '\r' || key == 'N') {
+        const int key = fold(door_get_key());
+        // Enter, as CR or a lone LF, is the default No.
+        if (key == CARRIAGE_RETURN || key == LINE_FEED || key == 'N') {
             pipe_print("|15No\n");
             return 0;
         }

@@ -10,8 +10,6 @@
 #include "door/kit/console/status_line.h"
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/key_input.h"
-#include "door/kit/serial/key_sequences.h"
-#include "door/kit/serial/millisecond_clock.h"
 #include "door/kit/serial/multitasker.h"
 #include "door/kit/startup/door_state.h"
 
@@ -231,42 +229,29 @@ void chat_line_close() {
 
 namespace {
 
+// Enter as a lone LF is Enter here too.
+int enter_as_cr(int key) { return key == LINE_FEED ? CARRIAGE_RETURN : key; }
+
 // The sysop's next key for chat: 0 when it was a sysop command (carried out) or an extended
 // key chat has no use for (an arrow, F1), which would otherwise show as its scan code.
 int sysop_chat_key() {
     const int key = door_sysop_key();
-    return key >= FIRST_EXTENDED_KEY ? 0 : key;
+    return key >= FIRST_EXTENDED_KEY ? 0 : enter_as_cr(key);
 }
 
-// The caller's keys for chat, as at a typed line: Backspace as BS or DEL, and the sequences
-// his terminal sends for its own keys (arrows, F1) dropped, which would otherwise move the
-// cursor on both screens away from where chat writes.
-class CallerChatKeys {
-public:
-    // The caller's next key, or -1 when none is there (or the byte was part of a sequence).
-    int next() {
-        const int16_t byte = caller_key();
-        if (byte < 0) {
-            // A terminal sends a key's sequence at once: one that stops is over, a lone ESC too.
-            if (sequences_.pending() && door_clock_ms() - last_byte_ms_ >= KEY_SEQUENCE_WAIT_MS)
-                sequences_.reset();
-            return -1;
-        }
-        last_byte_ms_ = door_clock_ms();
-        if (!sequences_.take(byte)) return -1;
-        return byte == DELETE ? BACKSPACE : byte;
-    }
-
-private:
-    KeySequenceFilter sequences_;
-    int32_t last_byte_ms_ = 0;
-};
+// The caller's next key for chat, or -1 when none is there. Backspace as BS or DEL, as at a
+// typed line; his ESC, which is also what each of his terminal's keys (arrows, F1) reads as, is
+// dropped, since it would otherwise move the cursor on both screens away from where chat writes.
+int caller_chat_key() {
+    const int key = caller_key();
+    if (key < 0 || key == ESCAPE) return -1;
+    return key == DELETE ? BACKSPACE : enter_as_cr(key);
+}
 
 }  // namespace
 
 void door_chat() {
     chat_start();
-    CallerChatKeys caller;
     // Each key is read from its own side, so that neither is taken for the other's: a local key
     // that comes while the caller's byte is taken stays the sysop's (his ESC above all).
     if (door_state.ansi_enabled) {
@@ -275,7 +260,7 @@ void door_chat() {
             door_end_if_carrier_lost();
             if (local_key_waiting()) {
                 if (chat_split_key(ChatSysop, sysop_chat_key())) break;
-            } else if (const int key = caller.next(); key >= 0) {
+            } else if (const int key = caller_chat_key(); key >= 0) {
                 chat_split_key(ChatCaller, key);
             } else {
                 release_time_slice();
@@ -292,7 +277,7 @@ void door_chat() {
             idle = false;
             if (chat_line_key(ChatSysop, sysop_chat_key())) break;
         }
-        if (const int key = caller.next(); key >= 0) {
+        if (const int key = caller_chat_key(); key >= 0) {
             idle = false;
             chat_line_key(ChatCaller, key);
         }

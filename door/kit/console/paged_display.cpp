@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "door/kit/console/control_codes.h"
 #include "door/kit/console/door_output.h"
 #include "door/kit/serial/key_input.h"
 #include "pc/dos.h"
@@ -9,8 +10,6 @@
 namespace {
 
 constexpr int PAGE_LINES = 22;
-constexpr int ENTER = 13;
-
 struct MorePrompt {
     const char* prompt;
     const char* eraser;   // back to column 1 over a blanked prompt
@@ -32,12 +31,12 @@ int fold(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 enum class Answer { More, Nonstop, Stop };
 
-// Keys other than the prompt's answers are ignored and not echoed.
+// Keys other than the prompt's answers are ignored and not echoed. Enter is CR or a lone LF.
 Answer ask_for_more(const MorePrompt& more) {
     door_puts(more.prompt);
     for (;;) {
         const int key = fold(door_get_key());
-        if (key == ENTER) return Answer::More;
+        if (key == CARRIAGE_RETURN || key == LINE_FEED) return Answer::More;
         if (key == 'N') return Answer::Nonstop;
         if (key == 'S' && more.stoppable) return Answer::Stop;
     }

@@ -10,7 +10,6 @@
 #include "door/kit/console/status_line.h"
 #include "door/kit/serial/door_time.h"
 #include "door/kit/serial/key_sequences.h"
-#include "door/kit/serial/millisecond_clock.h"
 #include "door/kit/serial/multitasker.h"
 #include "door/kit/serial/serial_port.h"
 #include "door/kit/startup/door_state.h"
@@ -25,9 +24,14 @@ bool remote() { return door_state.connect_speed != 0; }
 
 // The caller's byte stream as keys. Enter arrives as CR, CR LF or CR NUL depending on the
 // terminal; the LF or NUL after a CR is part of the same Enter and never a key of its own. A
-// byte read to see whether it was one is held for the next read.
+// byte read to see whether it was one is held for the next read. This is the one place that
+// folds them, for every kind of line (a telnet line hands both bytes on).
 int16_t held_caller_byte = -1;
 bool after_caller_cr = false;
+// A terminal key's sequence, as far as it has come; it lasts across reads, since its bytes
+// may come in pieces.
+KeySequenceFilter caller_sequences;
+KeySequenceWait caller_sequence_wait;
 
 // Once a limit has ended the visit, or the exit handler runs, nothing more waits for the caller
 // to let held output go: the limit's message and the closing lines reach the sysop's screen,
@@ -41,18 +45,6 @@ bool held_output_given_up = false;
     door_printf("%s", message);
     door_delay_ms(1000);
     std::exit(0);
-}
-
-// Waits until a local key or a remote byte is there, watching the carrier and both limits.
-void wait_for_key() {
-    CallerLimitsWatch limits;
-    door_end_if_carrier_lost();
-    for (;;) {
-        if (local_key_waiting()) return;
-        if (remote() && caller_key_waiting()) return;
-        limits.check();
-        release_time_slice();
-    }
 }
 
 }  // namespace
@@ -94,41 +86,40 @@ bool HeldOutputWatch::keep_waiting() {
 
 void door_visit_closing() { closing = true; }
 
-namespace {
-
-struct Key {
-    int16_t code;
-    bool from_caller;
-};
-
-// The next key and the side it came from.
-Key next_key() {
+// One watch over the caller's limits for the whole wait, the bytes of a terminal key's
+// sequence included; a sysop command starts it afresh.
+int16_t door_get_key() {
     for (;;) {
-        wait_for_key();
-        // A local key wins over a waiting remote byte.
-        if (local_key_waiting()) {
-            const int key = door_sysop_key();
-            if (key != 0) return {static_cast<int16_t>(key), false};
-            continue;   // a sysop command: the wait and its limits start afresh
+        CallerLimitsWatch limits;
+        door_end_if_carrier_lost();
+        for (;;) {
+            // A local key wins over a waiting remote byte.
+            if (local_key_waiting()) break;
+            if (remote() && caller_key_waiting()) {
+                const int16_t key = caller_key();
+                if (key >= 0) return key;
+                continue;  // inside a sequence: its rest comes at once, or it is over soon
+            }
+            limits.check();
+            release_time_slice();
         }
-        const int16_t byte = caller_key();
-        if (byte >= 0) return {byte, true};
+        const int key = door_sysop_key();
+        if (key != 0) return static_cast<int16_t>(key);
     }
 }
-
-}  // namespace
-
-int16_t door_get_key() { return next_key().code; }
 
 void key_input_reset_for_tests() {
     held_caller_byte = -1;
     after_caller_cr = false;
+    caller_sequences.reset();
     closing = false;
     held_output_given_up = false;
 }
 
-int16_t caller_key_waiting() {
-    if (!remote()) return 0;
+namespace {
+
+// The caller's bytes with each Enter's LF or NUL taken out.
+int16_t caller_byte_waiting() {
     if (held_caller_byte >= 0) return 1;
     if (!com_byte_waiting()) return 0;
     if (!after_caller_cr) return 1;
@@ -141,13 +132,41 @@ int16_t caller_key_waiting() {
     return com_byte_waiting();
 }
 
-int16_t caller_key() {
-    if (!caller_key_waiting()) return -1;
+int16_t caller_byte() {
+    if (!caller_byte_waiting()) return -1;
     int16_t byte = held_caller_byte;
     held_caller_byte = -1;
     if (byte < 0) byte = com_read_byte();
     if (byte >= 0) after_caller_cr = byte == CARRIAGE_RETURN;
     return byte;
+}
+
+}  // namespace
+
+int16_t caller_key_waiting() {
+    if (!remote()) return 0;
+    if (caller_byte_waiting()) return 1;
+    return caller_sequences.pending() && caller_sequence_wait.over() ? 1 : 0;
+}
+
+int16_t caller_key() {
+    if (!remote()) return -1;
+    for (;;) {
+        const int16_t byte = caller_byte();
+        if (byte < 0) {
+            // A terminal sends a key's sequence at once: one that stops is over, a lone ESC too.
+            if (caller_sequences.pending() && caller_sequence_wait.over()) {
+                caller_sequences.reset();
+                return ESCAPE;
+            }
+            return -1;
+        }
+        switch (caller_sequences.take(byte)) {
+        case KeyPart::Key: return byte;
+        case KeyPart::End: return ESCAPE;
+        case KeyPart::Inside: caller_sequence_wait.start(); break;
+        }
+    }
 }
 
 void door_end_if_carrier_lost() {
@@ -166,34 +185,13 @@ int16_t door_key_waiting() {
     return caller_key_waiting();
 }
 
-namespace {
-
-// Whether a key comes within ms, on the kit's clock.
-bool key_comes_within(int32_t ms) {
-    const int32_t start = door_clock_ms();
-    for (;;) {
-        if (door_key_waiting()) return true;
-        door_end_if_carrier_lost();
-        if (door_clock_ms() - start >= ms) return false;
-        release_time_slice();
-    }
-}
-
-}  // namespace
-
 char* door_input_line(char* buffer, int16_t size) {
     if (buffer == nullptr || size < 1) return buffer;
     buffer[0] = '\0';
-    KeySequenceFilter sequences;
     for (;;) {
-        // A terminal sends a key's sequence at once: one that stops is over, a lone ESC too.
-        if (sequences.pending() && !key_comes_within(KEY_SEQUENCE_WAIT_MS)) sequences.reset();
-        const Key next = next_key();
-        // The sysop's terminal keys come decoded already; only the caller's need this.
-        if (next.from_caller && !sequences.take(next.code)) continue;
-        const int key = next.code;
-        // Nor do the sysop's arrows and function keys: the line has no cursor to move, and
-        // their scan codes are no text.
+        const int key = door_get_key();
+        // The sysop's arrows and function keys: the line has no cursor to move, and their
+        // scan codes are no text.
         if (key >= FIRST_EXTENDED_KEY) continue;
         const std::size_t length = std::strlen(buffer);
         if (key == BACKSPACE || key == DELETE) {
@@ -204,8 +202,11 @@ char* door_input_line(char* buffer, int16_t size) {
         } else if (key == CARRIAGE_RETURN || key == LINE_FEED) {
             door_putc(LINE_FEED);
             return buffer;
+        } else if (key < ' ') {
+            // Any other control key, and the ESC a caller's terminal key reads as: echoed, it
+            // would move one screen's cursor (TAB, Ctrl-L) or show a glyph on the sysop's
+            // alone, and the save drops it; so both screens show the line that is kept.
         } else if (length < static_cast<std::size_t>(size - 1)) {
-            // A received 0 leaves the text as it is.
             buffer[length] = static_cast<char>(key & 0xFF);
             buffer[length + 1] = '\0';
             door_putc(key);

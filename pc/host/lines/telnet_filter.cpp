@@ -7,8 +7,6 @@ namespace pc::host {
 
 namespace {
 
-constexpr uint8_t CR = 0x0D, LF = 0x0A, NUL = 0x00;
-
 // What the door's side does for each option; libtelnet refuses all the others.
 const telnet_telopt_t OPTIONS[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
@@ -37,14 +35,9 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
     switch (event->type) {
     case TELNET_EV_DATA: {
         if (filter->in_long_subnegotiation_) break;
-        std::string* door = filter->door_;
-        for (std::size_t i = 0; i < event->data.size; ++i) {
-            auto byte = static_cast<uint8_t>(event->data.buffer[i]);
-            bool after_cr = filter->after_cr_;
-            filter->after_cr_ = byte == CR;
-            if (after_cr && (byte == NUL || byte == LF)) continue;
-            if (door) door->push_back(static_cast<char>(byte));
-        }
+        // CR NUL and CR LF go on as they came: the door takes either as one Enter on every kind
+        // of line, and folding them here too would take a lone LF after them for the same Enter.
+        if (filter->door_) filter->door_->append(event->data.buffer, event->data.size);
         break;
     }
     case TELNET_EV_SEND:

@@ -4,7 +4,8 @@
 //
 // The door's side offers to echo and to suppress go-ahead, accepts binary both ways and
 // refuses every other option. Negotiation and subnegotiation never reach the door; IAC IAC is
-// one FFh, CR NUL and CR LF are one CR. The door's FFh goes out as IAC IAC; CR stays CR.
+// one FFh; CR NUL and CR LF reach it as they came (it takes either as one Enter, as on a line
+// without telnet). The door's FFh goes out as IAC IAC; CR stays CR.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,6 @@ private:
     telnet_t* telnet_ = nullptr;
     std::string* door_ = nullptr;    // where the current call puts data
     std::string* wire_ = nullptr;    // where the current call puts what goes to the caller
-    bool after_cr_ = false;          // the last data byte was CR: a NUL or LF behind it goes
     bool compress_started_ = false;  // the caller asked for compression nobody agreed to
     bool in_long_subnegotiation_ = false;  // past libtelnet's buffer, until IAC SE
     bool echo_answered_ = false, sga_answered_ = false;

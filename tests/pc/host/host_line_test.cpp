@@ -142,7 +142,7 @@ TEST_F(TelnetSocketLine, NegotiationNeverReachesTheProgram) {
     const std::string from_caller("\xFF\xFD\x01\xFF\xFD\x00n\xFF\xFF\r\0\xFF\xFA\x1F\0\x50\0\x18\xFF\xF0y\r\n", 23);
     ASSERT_EQ(send(fds[0], from_caller.data(), from_caller.size(), 0), 23);
     settle();
-    EXPECT_EQ(uart_receive_all(), "n\xFF\ry\r");
+    EXPECT_EQ(uart_receive_all(), std::string("n\xFF\r\0y\r\n", 7));   // Enter's NUL and LF for the door to fold
     EXPECT_EQ(peer_read(), std::string("\xFF\xFB\x00", 3));  // WILL BINARY, as asked
     for (int b : {0x41, 0xFF, 0x0D}) pc::outp(COM1, static_cast<uint8_t>(b));
     settle();

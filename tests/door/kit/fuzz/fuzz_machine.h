@@ -66,17 +66,25 @@ inline void clear_scratch() {
 enum class Caller { Local, Remote };
 inline constexpr int32_t REMOTE_SPEED = 38400;
 
+// What the caller's line carries besides his bytes.
+struct LineOptions {
+    bool telnet = false;
+    bool utf8 = false;
+};
+
 // A visit as door_init leaves it, on a machine powered on afresh (virtual clock, headless
 // console, COM1 on an in-memory line, an empty drive C:): the screen set up, the visit starting
 // now with more time than any input can use, so that no limit ends the program. A remote
 // caller is on COM1 with the carrier up; what the door sent so far is taken off the line.
-inline pc::host::MemoryLine start_visit(Caller caller) {
+inline pc::host::MemoryLine start_visit(Caller caller, LineOptions options = {}) {
     power_on_once();
     clear_scratch();
     door_state = DoorState{};
     door_kit_reset_for_tests();
     pc::host::Config config = pc::host::test_config(scratch());
     config.com[0].kind = pc::host::LineKind::Memory;
+    config.com[0].telnet = options.telnet;
+    config.com[0].utf8 = options.utf8;
     pc::host::power_on(config);
     screen_init();
     cursor_goto(1, 1);

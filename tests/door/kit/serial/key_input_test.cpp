@@ -275,8 +275,11 @@ TEST_F(KeyInputTest, InputLine) {
         {"backspace_on_empty_writes_nothing", keys_of("\b\bx\r"), 80, "x", "x "},
         {"extended_keys_ignored", {UP, ascii('!'), LEFT, F1, ENTER}, 80, "!", "! "},
         {"delete_erases_as_backspace", {ascii('x'), ascii('y'), 0x0E7F, ENTER}, 80, "x", "x  "},
-        {"escape_key_is_stored", {ascii('x'), 0x011B, ascii('['), ascii('D'), ENTER}, 80,
-         "x\x1b[D", "x"},
+        // Neither stored nor echoed: the line on both screens is the line kept.
+        {"escape_and_control_keys_dropped",
+         {ascii('x'), 0x011B, ascii('['), 0x0F09, 0x1E01, 0x260C, 0x2207, ascii('D'), ENTER}, 80,
+         "x[D", "x[D "},
+        {"ctrl_enter_as_lf_ends_the_line", {ascii('a'), 0x1C0A}, 80, "a", "a "},
         {"limit", keys_of("abcdef\r"), 4, "abc", "abc "},
         {"size_1_holds_nothing", keys_of("abc\r"), 1, "", " "},
     };
@@ -328,6 +331,16 @@ struct TypedCase {
 
 const std::string LONG_PARAMETERS(KEY_SEQUENCE_MAX_PARAMETERS + 3, ';');
 
+// The C0 codes a line has no use for: all but BS, LF, CR and ESC, and the XON and XOFF that
+// the serial driver takes as flow control.
+std::string other_control_keys() {
+    std::string keys;
+    for (char c = 1; c < ' '; ++c)
+        if (c != '\b' && c != '\n' && c != '\r' && c != '\x1b' && c != '\x11' && c != '\x13') keys += c;
+    return keys;
+}
+const std::string OTHER_CONTROL_KEYS = other_control_keys();
+
 const TypedCase TYPED_CASES[] = {
     {"delete", "ab\x7f\r", "a", "ab\b \b\n\r", true},
     {"backspace", "ab\b\r", "a", "ab\b \b\n\r", true},
@@ -348,8 +361,15 @@ const TypedCase TYPED_CASES[] = {
     {"lf", "ab\n", "ab", "ab\n\r", true},
     {"cr_lf", "ab\r\n", "ab", "ab\n\r", true},
     {"cr_nul", std::string("ab\r\0", 4), "ab", "ab\n\r", true},
-    {"nul_alone_is_no_character", std::string("a\0b\r", 4), "ab", std::string("a\0b\n\r", 5),
-     true},
+    {"nul_alone_is_no_character", std::string("a\0b\r", 4), "ab", "ab\n\r", true},
+    {"linux_console_f1", "a\x1b[[Ab\r", "ab", "ab\n\r", true},
+    {"linux_console_f5", "a\x1b[[Eb\r", "ab", "ab\n\r", true},
+    {"ctrl_up", "a\x1b[1;5Ab\r", "ab", "ab\n\r", true},
+    {"tab", "a\tb\r", "ab", "ab\n\r", true},
+    {"ctrl_l", "a\x0c" "b\r", "ab", "ab\n\r", true},
+    {"ctrl_a", "a\x01" "b\r", "ab", "ab\n\r", true},
+    {"sequence_cut_short_by_a_control_key", "a\x1b[2\tb\r", "ab", "ab\n\r", true},
+    {"every_other_control_key", "a" + OTHER_CONTROL_KEYS + "b\r", "ab", "ab\n\r", true},
 };
 
 // Feeds the reads at their times, reads the line and what follows.
@@ -393,6 +413,25 @@ TEST_F(RemoteLineTest, TerminalKeysHoweverTheyAreSplit) {
     }
 }
 
+// The wait for a sequence's next byte is 100 ms whatever the phase of DOS time (which moves
+// in 55 ms steps) when its bytes come: an arrow whose bytes come 80 ms apart is one key, one
+// whose bytes come 120 ms apart is over after its ESC.
+TEST_F(RemoteLineTest, TheSequenceWaitIs100MsAtEveryPhaseOfTheClock) {
+    host::MemoryLine line = host::memory_line(1);
+    for (uint64_t phase = 0; phase < 60; phase += 3) {
+        for (const uint64_t gap : {80, 95, 105, 120}) {
+            SCOPED_TRACE("phase " + std::to_string(phase) + " ms, bytes " + std::to_string(gap) + " ms apart");
+            const uint64_t start = host::clock_ms() + 10 + phase;
+            line.send_at_ms(start, "a\x1b");
+            line.send_at_ms(start + gap, "[");
+            line.send_at_ms(start + 2 * gap, "Ab\r");
+            char buffer[80];
+            const std::string got = door_input_line(buffer, sizeof buffer);
+            EXPECT_EQ(got, gap < 100 ? "ab" : "a[Ab");
+        }
+    }
+}
+
 // A terminal sends a key's sequence at once: an ESC, or a sequence, that nothing follows for
 // 100 ms is over, and what comes later is typed text.
 TEST_F(RemoteLineTest, ASequenceThatStopsIsOverAfter100Ms) {
@@ -425,6 +464,33 @@ TEST_F(RemoteLineTest, ACrLfClientsLinesHold79Characters) {
     EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), std::string(79, 'x'));
     EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), std::string(79, 'y'));
 }
+
+// Each Enter once, on a line with telnet and on one without: CR LF and CR NUL are one Enter,
+// and a lone LF right after either is an Enter of its own.
+class EnterOnEveryLine : public KeyInputTest, public ::testing::WithParamInterface<bool> {
+protected:
+    host::Config config() override {
+        host::Config c = config_with_memory_line();
+        c.com[0].telnet = GetParam();
+        return c;
+    }
+};
+
+TEST_P(EnterOnEveryLine, EachEnterEndsOneLine) {
+    open_remote_caller();
+    static const char typed[] = "ab\r\n\ncd\r\0\nef\n\r\ngh\r\r";
+    host::memory_line(1).send(std::string(typed, sizeof typed - 1));
+    char buffer[80];
+    for (const char* expected : {"ab", "", "cd", "", "ef", "", "gh", ""}) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(std::string(door_input_line(buffer, sizeof buffer)), expected);
+    }
+    host::advance_clock_ms(100);
+    EXPECT_EQ(door_key_waiting(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyInput, EnterOnEveryLine, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "telnet" : "raw"; });
 
 // The LF of a CR LF is taken with its CR wherever the kit reads the caller: a single-key wait
 // after a line never sees it, and a byte that is no LF stays the next key.

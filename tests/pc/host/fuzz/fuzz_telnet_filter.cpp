@@ -1,8 +1,8 @@
 // The telnet filter from any bytes a caller sends. The bytes are read whole, and by a second
 // filter in pieces (the first byte is the length of each piece, 1-16): both give the door the
 // same data and the caller the same answers. And the rest read as the door's data, framed for
-// the wire and read back by a fresh filter, comes back as it was (a door's CR aside, which the
-// wire may carry as CR NUL or CR LF).
+// the wire and read back by a fresh filter, comes back as it was, CR and the bytes after it
+// included.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (whole_door != pieces_door || whole_caller != pieces_caller) std::abort();
 
     std::string door(reinterpret_cast<const char*>(bytes), length);
-    door.erase(std::remove(door.begin(), door.end(), '\r'), door.end());
     pc::host::TelnetFilter sender, receiver;
     std::string wire, back, answers;
     sender.to_caller(reinterpret_cast<const uint8_t*>(door.data()), door.size(), wire);
