@@ -159,5 +159,9 @@ void door_require_read(DropFileResult result) {
         door_startup_failure("ERROR opening file: %s!", door_state.file_path);
     case DropFileResult::TooShort:
         door_reading_failure();
+    case DropFileResult::NodeUnknown:
+        door_startup_failure("ERROR: %s not found, and more than one node's DORINFOn.DEF is there: "
+                             "set NODE to this node's number!",
+                             door_state.file_path);
     }
 }

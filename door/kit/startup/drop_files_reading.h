@@ -8,7 +8,13 @@
 #include "door/kit/startup/config_file.h"
 #include "door/kit/startup/door_state.h"
 
-enum class DropFileResult { Read, NotFound, CannotOpen, TooShort };
+enum class DropFileResult {
+    Read,
+    NotFound,
+    CannotOpen,
+    TooShort,
+    NodeUnknown,  // DORINFO1.DEF missing, no node number, and several nodes' DORINFOn.DEF there
+};
 
 // How one line of a text drop file becomes a field.
 enum class Conversion : uint8_t {
@@ -112,6 +118,11 @@ void door_apply_line(const LineRule& rule, const char* line);
 // file_path = drop_file_dir and the format's name; the existence test; the file opened in text
 // mode as current_file; its lines taken in order from next_line and applied; closed again.
 DropFileResult door_read_text_drop_file(const TextDropFile& format, DoorLineSource next_line);
+
+// DORINFO1.DEF, or where it is not there the node's own DORINFOn.DEF: the node number from the
+// environment's NODE, or else the one such file in drop_file_dir (nodes 2 to DORINFO_LAST_NODE).
+inline constexpr int DORINFO_LAST_NODE = 255;
+DropFileResult door_read_dorinfo_files(DoorLineSource next_line);
 
 // PCBOARD.SYS, then USERS, both from drop_file_dir. No field is set unless both blocks were
 // read whole.

@@ -7,7 +7,9 @@
 
 #include "door/kit/startup/drop_files_reading.h"
 #include "door/kit/startup/startup_error.h"
+#include "door/kit/startup/text_conversion.h"
 #include "pc/com_binding.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -126,9 +128,7 @@ const TextDropFile DOOR32_SYS_FORMAT{"DOOR32.SYS", DOOR32_SYS_LINES, false};
 void door_read_door_sys() {
     door_require_read(door_read_text_drop_file(DOOR_SYS_FORMAT, door_next_line));
 }
-void door_read_dorinfo_def() {
-    door_require_read(door_read_text_drop_file(DORINFO_DEF_FORMAT, door_next_line));
-}
+void door_read_dorinfo_def() { door_require_read(door_read_dorinfo_files(door_next_line)); }
 void door_read_chain_txt() {
     door_require_read(door_read_text_drop_file(CHAIN_TXT_FORMAT, door_next_line));
 }
@@ -140,6 +140,53 @@ void door_read_callinfo_bbs() {
 }
 void door_read_sfdoors_dat() {
     door_require_read(door_read_text_drop_file(SFDOORS_DAT_FORMAT, door_next_line));
+}
+
+namespace {
+
+// "DORINFOn.DEF"; DORINFO1.DEF for node 1.
+struct DorinfoName {
+    explicit DorinfoName(int node) { std::snprintf(text, sizeof text, "DORINFO%d.DEF", node); }
+    char text[24];
+};
+
+bool dorinfo_exists(int node) {
+    door_set_drop_file_path(DorinfoName(node).text);
+    return door_file_exists(door_state.file_path) != 0;
+}
+
+// The node a sysop's NODE names; 0 when it is unset or holds no node number.
+int node_of_environment() {
+    const char* text = pc::getenv("NODE");
+    const int16_t node = text != nullptr ? door_decimal16(text) : int16_t{0};
+    return node > 0 ? node : 0;
+}
+
+}  // namespace
+
+// Boards of one node write DORINFO1.DEF; RBBS-style boards with more number the file by node.
+// Another node's file is never taken for this one's: a node number that is known is the file
+// read, and without one a lone DORINFOn.DEF is this node's only when it is the only one.
+DropFileResult door_read_dorinfo_files(DoorLineSource next_line) {
+    int node = 1;
+    if (!dorinfo_exists(1)) {
+        node = node_of_environment();
+        for (int other = 2; node == 0 && other <= DORINFO_LAST_NODE; ++other) {
+            if (!dorinfo_exists(other)) continue;
+            for (int more = other + 1; more <= DORINFO_LAST_NODE; ++more) {
+                if (dorinfo_exists(more)) {
+                    door_set_drop_file_path(DorinfoName(1).text);
+                    return DropFileResult::NodeUnknown;
+                }
+            }
+            node = other;
+        }
+        if (node == 0) node = 1;  // none there: the message names the usual file
+    }
+    const DorinfoName name(node);
+    TextDropFile format = DORINFO_DEF_FORMAT;
+    format.name = name.text;
+    return door_read_text_drop_file(format, next_line);
 }
 
 // A telnet line carries the socket the board handed down, unless the machine's settings say

@@ -98,6 +98,22 @@ void add_capability(const char* name) {
 volatile std::sig_atomic_t terminal_resized = 0;
 void note_resize(int) { terminal_resized = 1; }
 
+// The longest wording of the too-small note that fits the terminal's width whole, so that it is
+// never cut mid-word (80 x 24, the common default, is four columns short of the longest).
+void size_note(char* note, std::size_t size, int columns, int rows) {
+    static constexpr const char* WORDINGS[] = {
+        "Terminal %d x %d is smaller than the PC's %d x %d screen: its top-left part is shown",
+        "Terminal %d x %d is smaller than the PC's %d x %d screen: top-left part shown",
+        "Terminal %d x %d < PC's %d x %d: top-left part shown",
+        "%d x %d < %d x %d",
+    };
+    for (const char* wording : WORDINGS) {
+        int length = std::snprintf(note, size, wording, columns, rows, SCREEN_COLUMNS, SCREEN_ROWS);
+        if (length <= columns) return;
+    }
+    std::snprintf(note, size, "%s", "Too small");  // cut to the width if even this is too long
+}
+
 // PC colour numbers to curses colour numbers.
 constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -338,10 +354,7 @@ void SysopConsole::draw(const ScreenFrame& frame) {
     }
     if (too_small && LINES > 0) {
         char note[128];
-        std::snprintf(note, sizeof note,
-                      "Terminal %d x %d is smaller than the PC's %d x %d screen: its top-left part "
-                      "is shown",
-                      COLS, LINES, SCREEN_COLUMNS, SCREEN_ROWS);
+        size_note(note, sizeof note, COLS, LINES);
         wattr_set(stdscr, A_REVERSE, static_cast<short>(colour_pair(7, 0)), nullptr);
         mvwaddnstr(stdscr, LINES - 1, 0, note, COLS);
         wclrtoeol(stdscr);

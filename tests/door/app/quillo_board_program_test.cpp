@@ -87,6 +87,12 @@ std::string chain_txt(const std::string& handle) {
     return dos_lines(lines);
 }
 
+// DORINFO1.DEF (and a node's DORINFOn.DEF): first and last name on lines 7 and 8, the author.
+std::string dorinfo_def(const std::string& first_name) {
+    return dos_lines({"The Board", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0", first_name,
+                      "CALLER", "Springfield", "1", "110", "45", "-1"});
+}
+
 // The caller at the far end of the line: raw bytes, or a telnet client agreeing to what the
 // door offers. What the door sent is kept as it arrived, telnet removed.
 class Caller {
@@ -473,6 +479,32 @@ TEST(BoardTest, TheClosingBannerWaitsForAKey) {
     EXPECT_EQ(::waitpid(board.pid, &raw, WNOHANG), 0) << "the door ended without waiting\n" << caller.received();
     caller.type(" ");
     EXPECT_EQ(board.wait_exit(&caller), 0) << board.log();
+}
+
+// ENiGMA½ with dropFileType DORINFO writes DORINFO<node>.DEF: the node's own file is read, by
+// the number -n gives ({node}) or as the one such file in the node's directory.
+TEST(BoardTest, EnigmaDorinfoOnNodeTwo) {
+    const std::vector<std::vector<std::string>> option_sets = {{"-n", "2"}, {}};
+    for (const std::vector<std::string>& options : option_sets) {
+        Board board("RBBS");
+        const fs::path node = board.node("drop/node2");
+        write_bytes(node / "DORINFO2.DEF", dorinfo_def("ANN"));
+        // Another node's file beside it is never taken, and with a number not looked at.
+        if (!options.empty()) write_bytes(node / "DORINFO3.DEF", dorinfo_def("BOB"));
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {node.string() + "/", "stdio"});
+        Caller caller(board.start(args, Streams::Pty), false);
+        post_and_leave(board, caller, "ANN CALLER", "Hello from node 2");
+    }
+}
+
+// A node number that is no number is the wrapper's one line, before the door starts.
+TEST(BoardTest, ANodeNumberThatIsNoNumberIsOneLine) {
+    Board board("RBBS");
+    const fs::path node = board.node("node2");
+    board.start({"-n", "two", node.string(), "stdio"}, Streams::Nothing);
+    EXPECT_EQ(board.wait_exit(nullptr), 2);
+    EXPECT_EQ(board.log(), "quillo-node: -n needs the node's number\n");
 }
 
 // A bad node directory is the wrapper's one line and exit code 1, before the door starts.

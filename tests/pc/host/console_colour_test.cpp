@@ -129,3 +129,29 @@ TEST(ConsoleSize, TooSmallSaysSoShowsTheTopLeftAndARepaintFollowsAResize) {
     screen.send("\x1b");
     EXPECT_EQ(screen.wait_exit(), 0);
 }
+
+// The note is never cut mid-word: each width gets the longest wording that fits it whole.
+TEST(ConsoleSize, TheNoteFitsEachWidthWhole) {
+    struct Size {
+        int rows, columns;
+        const char* note;
+    };
+    const Size sizes[] = {
+        {24, 100,
+         "Terminal 100 x 24 is smaller than the PC's 80 x 25 screen: its top-left part is shown"},
+        {24, 80, "Terminal 80 x 24 is smaller than the PC's 80 x 25 screen: top-left part shown"},
+        {20, 60, "Terminal 60 x 20 < PC's 80 x 25: top-left part shown"},
+        {12, 30, "30 x 12 < 80 x 25"},
+        {12, 12, "Too small"},
+        {12, 6, "Too sm"},
+    };
+    PtyScreen screen(colour_probe("xterm-256color", 24, 100));
+    ASSERT_TRUE(screen.started()) << screen.error();
+    for (const Size& size : sizes) {
+        screen.resize(size.rows, size.columns);
+        EXPECT_TRUE(screen.wait_until([&] { return screen.row(size.rows) == size.note; }))
+            << size.columns << " x " << size.rows << ":\n" << screen.text();
+    }
+    screen.send("\x1b");
+    EXPECT_EQ(screen.wait_exit(), 0);
+}

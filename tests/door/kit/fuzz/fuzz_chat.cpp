@@ -62,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 break;
         }
     }
+    // A caller's XOFF holds the door's output, in chat too, until he lets it go (or his idle
+    // minutes end the visit): this caller lets it go after his last byte, as the driver takes
+    // XON, never as a key.
+    line.send_at_ms(at, "\x11");
     // The ESC once chat has surely taken every key the BIOS buffer can hold (the sysop's keys
     // come first, at most one caller's byte between two of them, an echo of a few hundred
     // bytes at most, a scrolled half): pressed sooner, it could find that buffer still full.

@@ -361,6 +361,66 @@ TEST_F(TextDropFileTest, CtrlZEndsTheFile) {
                            "\xFE Error reading file: C:\\BBS\\DORINFO1.DEF!\n\a\a");
 }
 
+// ---- DORINFOn.DEF: the node's own file where DORINFO1.DEF is not there ----
+
+struct DorinfoNodeCase {
+    const char* name;
+    std::vector<std::string> files;  // in C:\BBS\, each with its own name as the first name
+    const char* node;                // the environment's NODE, or unset
+    const char* read;                // the file read, or nullptr
+    const char* message;             // else the start-up message
+};
+
+// Shown in test listings and failure messages instead of the bytes of the case.
+void PrintTo(const DorinfoNodeCase& c, std::ostream* os) { *os << c.name; }
+
+const DorinfoNodeCase DORINFO_NODE_CASES[] = {
+    {"DorinfoOneFirst", {"DORINFO1.DEF", "DORINFO2.DEF"}, "2", "DORINFO1.DEF", nullptr},
+    {"TheLoneNodesFile", {"DORINFO2.DEF"}, nullptr, "DORINFO2.DEF", nullptr},
+    {"TheLoneFileInLowerCase", {"dorinfo12.def"}, nullptr, "dorinfo12.def", nullptr},
+    {"TheLastNodeLookedFor", {"DORINFO255.DEF"}, nullptr, "DORINFO255.DEF", nullptr},
+    {"TheNodeNamed", {"DORINFO2.DEF", "DORINFO3.DEF"}, "3", "DORINFO3.DEF", nullptr},
+    {"ANodeNumberAboveNine", {"DORINFO2.DEF", "DORINFO10.DEF"}, " 10", "DORINFO10.DEF", nullptr},
+    {"NoNumberInNodeIsNoNode", {"DORINFO4.DEF"}, "/usr/bin/node", "DORINFO4.DEF", nullptr},
+    {"TheNamedNodesFileMissing", {"DORINFO3.DEF"}, "2", nullptr,
+     "\xFE ERROR: C:\\BBS\\DORINFO2.DEF not found!\a\a\n"},
+    {"SeveralNodesAndNoNumber", {"DORINFO2.DEF", "DORINFO3.DEF"}, nullptr, nullptr,
+     "\xFE ERROR: C:\\BBS\\DORINFO1.DEF not found, and more than one node's DORINFOn.DEF is "
+     "there: set NODE to this node's number!\a\a\n"},
+    {"NoneThere", {"DORINFO256.DEF"}, nullptr, nullptr,
+     "\xFE ERROR: C:\\BBS\\DORINFO1.DEF not found!\a\a\n"},
+};
+
+class DorinfoNodeTest : public TextDropFileTest,
+                        public ::testing::WithParamInterface<DorinfoNodeCase> {
+protected:
+    void TearDown() override {
+        ::unsetenv("NODE");
+        TextDropFileTest::TearDown();
+    }
+};
+
+TEST_P(DorinfoNodeTest, TakesTheNodesOwnFileAndNeverAnotherNodes) {
+    const DorinfoNodeCase& c = GetParam();
+    for (const std::string& file : c.files) {
+        std::vector<std::string> lines = sample_dorinfo_def();
+        lines[6] = file;
+        write_file("BBS/" + file, dos_lines(lines));
+    }
+    ::unsetenv("NODE");
+    if (c.node != nullptr) ::setenv("NODE", c.node, 1);
+    if (c.read != nullptr) {
+        door_read_dorinfo_def();
+        EXPECT_EQ(std::string(door_state.user_name), std::string(c.read) + " CALLER");
+        EXPECT_EQ(std::string(door_state.user_alias), std::string(c.read) + " CALLER");
+    } else {
+        EXPECT_STARTUP_FAILURE(door_read_dorinfo_def(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, DorinfoNodeTest, ::testing::ValuesIn(DORINFO_NODE_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // The core the readers wrap reports instead of ending the program.
 TEST_F(TextDropFileTest, TheCoreReportsEachFailure) {
     EXPECT_EQ(door_read_text_drop_file(DOOR_SYS_FORMAT, door_try_next_line),
