@@ -1,4 +1,6 @@
-#include "pc/host/lines/code_page_probe.h"
+#include "pc/host/lines/terminal_probe.h"
+
+#include <string>
 
 namespace pc::host {
 
@@ -7,7 +9,7 @@ constexpr uint8_t ESC = 0x1B;
 bool is_digit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 }  // namespace
 
-void CodePageProbe::from_caller(const uint8_t* bytes, std::size_t size, std::string& keys) {
+void TerminalProbe::from_caller(const uint8_t* bytes, std::size_t size, std::string& keys) {
     for (std::size_t i = 0; i < size; ++i) {
         if (match(bytes[i])) continue;
         // Not an answer after all: what was held is keys, and this byte may begin one.
@@ -21,13 +23,13 @@ void CodePageProbe::from_caller(const uint8_t* bytes, std::size_t size, std::str
     }
 }
 
-void CodePageProbe::decide(std::string& keys) {
+void TerminalProbe::decide(std::string& keys) {
     decided_ = true;
     keys.append(held_, held_size_);
     restart();
 }
 
-bool CodePageProbe::match(uint8_t byte) {
+bool TerminalProbe::match(uint8_t byte) {
     switch (step_) {
     case Step::Escape:
         if (byte != ESC) return false;
@@ -52,11 +54,7 @@ bool CodePageProbe::match(uint8_t byte) {
             break;
         }
         if (step_ == Step::Column && byte == 'R') {
-            if (answers_ < 2) {
-                rows_[answers_] = row_;
-                columns_[answers_] = column_;
-                ++answers_;
-            }
+            if (answers_ < expected()) reports_[answers_++] = Position{row_, column_};
             restart();
             return true;
         }
@@ -65,6 +63,30 @@ bool CodePageProbe::match(uint8_t byte) {
     }
     held_[held_size_++] = static_cast<char>(byte);
     return true;
+}
+
+bool TerminalProbe::utf8() const {
+    if (asks_ == Asks::Screen || answers_ < 3) return false;
+    return reports_[1].row == reports_[2].row && reports_[2].column == reports_[1].column + 1;
+}
+
+std::string TerminalProbe::cursor_back() const {
+    if (answers_ == 0) return "";
+    return "\x1b[" + std::to_string(reports_[0].row) + ";" + std::to_string(reports_[0].column) + "H";
+}
+
+int TerminalProbe::width() const { return answers_ > screen_first() ? reports_[screen_first()].column : 0; }
+
+WrapRule TerminalProbe::wrap() const {
+    const int first = screen_first();
+    if (answers_ < first + 2) return WrapRule::Unknown;
+    const Position edge = reports_[first], after_one = reports_[first + 1];
+    if (after_one.row == edge.row + 1 && after_one.column == 1) return WrapRule::AtOnce;
+    if (after_one != edge || answers_ < first + 3) return WrapRule::Unknown;
+    const Position after_two = reports_[first + 2];
+    if (after_two == edge) return WrapRule::None;
+    if (after_two.row == edge.row + 1 && after_two.column == 2) return WrapRule::Deferred;
+    return WrapRule::Unknown;
 }
 
 }  // namespace pc::host
