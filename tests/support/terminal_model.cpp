@@ -26,6 +26,10 @@ void TerminalModel::feed(std::string_view bytes) {
     static constexpr std::string_view CLEAR = "\x1b[2J", HOME = "\x1b[H";
     std::string input;
     for (char b : bytes) {
+        if (b == '\x0c' && form_feed_clears_) {
+            input += "\x1b[2J\x1b[H";
+            continue;
+        }
         if (charset_ == Charset::Utf8) input.push_back(b);
         else pc::host::append_utf8_text(input, static_cast<uint8_t>(b));
         clear_matched_ = b == CLEAR[clear_matched_] ? clear_matched_ + 1 : (b == CLEAR[0] ? 1 : 0);

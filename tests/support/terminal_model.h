@@ -46,6 +46,9 @@ public:
     std::string cells(int row, int first, int last) const override;
     // Auto-wrap at the right margin on (the default) or off, as DECAWM sets it.
     void set_auto_wrap(bool on);
+    // A form feed clears the screen and homes the cursor, as on a board's terminal (libvterm
+    // takes it as a line feed).
+    void set_form_feed_clears(bool on) { form_feed_clears_ = on; }
     int rows() const override { return rows_; }
     int cols() const override { return cols_; }
 
@@ -56,6 +59,7 @@ private:
     Charset charset_;
     std::string answers_;
     std::size_t clear_matched_ = 0;  // bytes of ESC [2J seen so far
+    bool form_feed_clears_ = false;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
 };
