@@ -69,14 +69,18 @@ inline constexpr int32_t REMOTE_SPEED = 38400;
 // A visit as door_init leaves it, on a machine powered on afresh (virtual clock, headless
 // console, COM1 on an in-memory line, an empty drive C:): the screen set up, the visit starting
 // now with more time than any input can use, so that no limit ends the program. A remote
-// caller is on COM1 with the carrier up; what the door sent so far is taken off the line.
-inline pc::host::MemoryLine start_visit(Caller caller) {
+// caller is on COM1 with the carrier up; what the door sent so far is taken off the line. The
+// line may be set for a caller's terminal of another wrap rule or width.
+inline pc::host::MemoryLine start_visit(Caller caller, pc::host::LineWrap wrap = pc::host::LineWrap::Ask,
+                                        int columns = 0) {
     power_on_once();
     clear_scratch();
     door_state = DoorState{};
     door_kit_reset_for_tests();
     pc::host::Config config = pc::host::test_config(scratch());
     config.com[0].kind = pc::host::LineKind::Memory;
+    config.com[0].wrap = wrap;
+    config.com[0].columns = columns;
     pc::host::power_on(config);
     screen_init();
     cursor_goto(1, 1);
