@@ -82,9 +82,13 @@ WrapRule TerminalProbe::wrap() const {
     if (answers_ < first + 2) return WrapRule::Unknown;
     const Position edge = reports_[first], after_one = reports_[first + 1];
     if (after_one.row == edge.row + 1 && after_one.column == 1) return WrapRule::AtOnce;
-    if (after_one != edge || answers_ < first + 3) return WrapRule::Unknown;
+    // Still on the row: in the last column, or one past it where the terminal counts the
+    // pending wrap so (tmux).
+    const bool on_the_row = after_one.row == edge.row && after_one.column >= edge.column &&
+                            after_one.column <= edge.column + 1;
+    if (!on_the_row || answers_ < first + 3) return WrapRule::Unknown;
     const Position after_two = reports_[first + 2];
-    if (after_two == edge) return WrapRule::None;
+    if (after_two.row == edge.row && after_two.column >= edge.column) return WrapRule::None;
     if (after_two.row == edge.row + 1 && after_two.column == 2) return WrapRule::Deferred;
     return WrapRule::Unknown;
 }

@@ -106,6 +106,8 @@ TEST(TerminalProbe, AnswersAreTakenOutAndKeysKeptInOrder) {
         {"code page 437, at once", both, "\x1b[7;3R\x1b[1;1R\x1b[1;3R\x1b[1;80R\x1b[2;1R\x1b[2;2R", "", 6, false, 80,
          AtOnce},
         {"no wrap", screen, "\x1b[7;3R\x1b[1;80R\x1b[1;80R\x1b[1;80R", "", 4, false, 80, None},
+        {"a wrap that waits counted one past the edge", screen, "\x1b[4;1R\x1b[1;80R\x1b[1;81R\x1b[2;2R", "", 4, false,
+         80, Deferred},
         {"wide", screen, "\x1b[7;3R\x1b[1;132R\x1b[1;132R\x1b[2;2R", "", 4, false, 132, Deferred},
         {"at once from three answers", screen, "\x1b[7;3R\x1b[1;80R\x1b[2;1R", "", 3, false, 80, AtOnce},
         {"a waiting wrap needs the fourth", screen, "\x1b[7;3R\x1b[1;80R\x1b[1;80R", "", 3, false, 80, Unknown},
