@@ -183,7 +183,9 @@ void run(const Kind& kind, const std::filesystem::path& dir, Message message) {
         openpty(&caller_fd, &slave, nullptr, nullptr, nullptr);
         setting = std::string("serial:") + ttyname(slave);
     }
-    setting += kind.options;
+    // The caller's terminal here answers no question: a wrap that waits, set, keeps the line
+    // adding its line ends (and the door from waiting for an answer).
+    setting += std::string(kind.options) + ",wrap=deferred";
 
     uint64_t started = now_ns();
     pid_t door = fork();
@@ -269,6 +271,7 @@ void run(const Kind& kind, const std::filesystem::path& dir, Message message) {
 void line_cost_per_byte(const char* name, const std::string& text, bool telnet, bool utf8) {
     pc::host::MemoryHostLine line;
     if (telnet || utf8) line.set_translation(telnet, utf8);
+    line.set_screen(pc::host::WrapRule::Deferred, 0, false);  // the line ends added where needed
     line.take_received();
     constexpr std::size_t TOTAL = 16u << 20;
     std::size_t sent = 0, wire = 0;

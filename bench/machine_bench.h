@@ -90,7 +90,8 @@ public:
             int log = ::open((dir_ / "door.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             ::dup2(log, 2);
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            const std::string line = "fd:" + std::to_string(ends[1]);
+            // The caller here answers no question: the terminal's rule is set, not asked.
+            const std::string line = "fd:" + std::to_string(ends[1]) + ",wrap=at-once";
             ::setenv("QUILLO_COM1", line.c_str(), 1);
             ::setenv("QUILLO_FOSSIL", fossil ? "1" : "0", 1);
             ::setenv("QUILLO_CONSOLE", console ? "terminal" : "none", 1);

@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
     fs::copy_file(NRVSETUP_INI, setup / "nrvsetup.ini");
 
     const std::vector<std::string> door_env = {
-        "QUILLO_DRIVE_C=" + door.string(), "QUILLO_CONSOLE=none", "QUILLO_COM1=stdio", "TMP=C:\\"};
+        // The terminal's rule set: a caller that answers nothing would add the question's wait.
+        "QUILLO_DRIVE_C=" + door.string(), "QUILLO_CONSOLE=none", "QUILLO_COM1=stdio,wrap=at-once", "TMP=C:\\"};
     const std::vector<std::string> terminal_env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     std::vector<std::string> local_env = terminal_env;
     local_env.push_back("QUILLO_DRIVE_C=" + door.string());

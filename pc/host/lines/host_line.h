@@ -12,12 +12,17 @@
 #include <poll.h>
 #include <termios.h>
 
-#include "pc/host/lines/code_page_probe.h"
 #include "pc/host/lines/column_tracker.h"
 #include "pc/host/lines/telnet_filter.h"
+#include "pc/host/lines/terminal_probe.h"
 #include "pc/host/lines/utf8_codec.h"
 
 namespace pc::host {
+
+// Whether a terminal of this width and wrap rule needs the line ends added for an 80-column
+// screen: a wider one always, an 80-column one unless it wraps at once, and one that said
+// nothing never (its bytes stay the door's own); a narrower one cannot be helped.
+bool needs_wrapping(int width, WrapRule wrap);
 
 // Who hears of a line's changes: the UART the line is plugged into.
 class LineListener {
@@ -62,11 +67,23 @@ public:
     // port see the door's bytes, tx_ holds what goes on the wire. The telnet offers go out
     // at once.
     void set_translation(bool telnet, bool utf8);
-    // Asks the caller's terminal whether it shows UTF-8 (see code_page_probe.h) and translates
-    // as it answers; blocks for 1.3 s at most, however many bytes come. Keys typed meanwhile
-    // stay for the port, in order. Called when the line opens, after set_translation().
+    // The caller's screen (see column_tracker.h): a wrap rule and width the sysop set (Unknown
+    // and 0: none), else what the terminal answers when asked. With ask set, the terminal is
+    // asked just before the door's first escape sequence goes out (one that gets none can take
+    // no cursor sequence either): the door waits meanwhile, 300 ms at most. Called when the
+    // line opens, after set_translation().
+    void set_screen(WrapRule wrap, int width, bool ask);
+    // Asks the caller's terminal whether it shows UTF-8 and what its screen is, at once (see
+    // terminal_probe.h), and translates as it answers; blocks for 1.3 s at most, however many
+    // bytes come. Keys typed meanwhile stay for the port, in order. Called when the line opens,
+    // after set_screen().
     void detect_code_page();
     bool utf8() const { return utf8_ != nullptr; }
+    // What the line goes by: the width (0: unknown) and the wrap rule, and whether it adds the
+    // line ends an 80-column screen needs.
+    int screen_width() const;
+    WrapRule wrap_rule() const { return forced_wrap_ != WrapRule::Unknown ? forced_wrap_ : found_wrap_; }
+    bool wrapping() const { return columns_.wrapping(); }
     std::size_t tx_pending() const { return tx_.size(); }
     void discard_output() {
         tx_.clear();
@@ -129,13 +146,19 @@ private:
     template <class Done>
     void serve_until(Done done, uint64_t deadline_us);
     void translate_held_input();
+    // Puts the question to the terminal and waits for its answers (see detect_code_page()).
+    void ask_terminal(TerminalProbe::Asks asks);
+    void update_wrapping() { columns_.set_wrapping(needs_wrapping(screen_width(), wrap_rule())); }
 
     std::unique_ptr<TelnetFilter> telnet_;
     std::unique_ptr<Utf8Codec> utf8_;
     ColumnTracker columns_;
     // While the terminal is asked, and after that for its late answers until probe_until_us_.
-    std::unique_ptr<CodePageProbe> probe_;
+    std::unique_ptr<TerminalProbe> probe_;
     uint64_t probe_until_us_ = 0;
+    bool ask_screen_ = false;   // at the door's first escape sequence
+    WrapRule forced_wrap_ = WrapRule::Unknown, found_wrap_ = WrapRule::Unknown;
+    int forced_width_ = 0, found_width_ = 0, window_width_ = 0;
     std::string decoded_, encoded_, drawn_, keys_;  // scratch of the translation
 };
 

@@ -12,6 +12,7 @@ const telnet_telopt_t OPTIONS[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
 
@@ -54,6 +55,14 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
         if (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0)
             filter->in_long_subnegotiation_ = true;
         break;
+    case TELNET_EV_SUBNEGOTIATION:
+        // NAWS: width and height, two bytes each, high byte first. A width of 0 is no width.
+        if (event->sub.telopt == TELNET_TELOPT_NAWS && event->sub.size == 4) {
+            const auto* size = reinterpret_cast<const uint8_t*>(event->sub.buffer);
+            const int width = size[0] << 8 | size[1];
+            if (width > 0) filter->window_width_ = width;
+        }
+        break;
     case TELNET_EV_IAC:
         if (event->iac.cmd == TELNET_SE) filter->in_long_subnegotiation_ = false;
         break;
@@ -86,6 +95,7 @@ void TelnetFilter::open(std::string& to_caller) {
     wire_ = &to_caller;
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
     wire_ = nullptr;
 }
 

@@ -2,10 +2,11 @@
 // the answers for the caller out; the door's bytes in, what goes on the wire out. Pure: it
 // touches no descriptor, so tests and fuzzers drive it directly.
 //
-// The door's side offers to echo and to suppress go-ahead, accepts binary both ways and
-// refuses every other option. Negotiation and subnegotiation never reach the door; IAC IAC is
-// one FFh; CR NUL and CR LF reach it as they came (it takes either as one Enter, as on a line
-// without telnet). The door's FFh goes out as IAC IAC; CR stays CR.
+// The door's side offers to echo and to suppress go-ahead, asks for the client's window size
+// (NAWS), accepts binary both ways and refuses every other option. Negotiation and
+// subnegotiation never reach the door; IAC IAC is one FFh; CR NUL and CR LF reach it as they
+// came (it takes either as one Enter, as on a line without telnet). The door's FFh goes out as
+// IAC IAC; CR stays CR.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // The caller has answered both opening offers, yes or no: a client that takes them up
     // reads its keyboard key by key from now on.
     bool offers_answered() const { return echo_answered_ && sga_answered_; }
+    // The width of the client's window as it last said (it says again when the window changes
+    // size); 0 until it has said one.
+    int window_width() const { return window_width_; }
 
 private:
     static void on_event(::telnet_t*, ::telnet_event_t* event, void* self);
@@ -44,6 +48,7 @@ private:
     bool compress_started_ = false;  // the caller asked for compression nobody agreed to
     bool in_long_subnegotiation_ = false;  // past libtelnet's buffer, until IAC SE
     bool echo_answered_ = false, sga_answered_ = false;
+    int window_width_ = 0;
 };
 
 }  // namespace pc::host

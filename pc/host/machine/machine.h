@@ -8,6 +8,8 @@
 namespace pc::host {
 
 enum class LineKind { None, Stdio, Descriptor, TcpListen, TcpConnect, Serial, Memory };
+// What the caller's terminal does when column 80 is drawn: asked of it, or as the sysop says.
+enum class LineWrap { Ask, AtOnce, Deferred, None };
 enum class ConsoleKind { Terminal, None };
 enum class ClockKind { Real, Virtual };
 enum class Adapter { Vga, Ega, Cga, Mono };
@@ -24,6 +26,10 @@ struct LineConfig {
     bool telnet = false;  // telnet framing on the line (TcpListen and TcpConnect by default)
     bool utf8 = false;    // the caller's terminal speaks UTF-8, the door code page 437
     bool utf8_auto = false;  // the caller's terminal is asked which, when the line opens
+    // The caller's screen: its wrap rule, and its width in columns (0: asked, or told by telnet).
+    // A memory line's terminal is never asked: it is one that answers nothing.
+    LineWrap wrap = LineWrap::Ask;
+    int columns = 0;
     std::string host;     // TcpListen: the address to listen on ("" = loopback); TcpConnect: whom
     std::string port;     // TcpListen, TcpConnect: the port number
     std::string device;   // Serial: the tty device's path

@@ -21,6 +21,16 @@ namespace {
 
 constexpr const char* LOOPBACK = "127.0.0.1";
 constexpr int CONNECT_TIMEOUT_MS = 10000;
+constexpr long MOST_COLUMNS = 999;
+
+WrapRule wrap_rule(LineWrap wrap) {
+    switch (wrap) {
+    case LineWrap::AtOnce: return WrapRule::AtOnce;
+    case LineWrap::Deferred: return WrapRule::Deferred;
+    case LineWrap::None: return WrapRule::None;
+    default: return WrapRule::Unknown;
+    }
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -218,9 +228,26 @@ bool parse_line_setting(const std::string& value, LineConfig& out, std::string& 
         } else if (option == "utf8=auto") {
             c.utf8 = false;
             c.utf8_auto = true;
+        } else if (option.rfind("wrap=", 0) == 0) {
+            const std::string rule = option.substr(5);
+            if (rule == "auto") c.wrap = LineWrap::Ask;
+            else if (rule == "at-once") c.wrap = LineWrap::AtOnce;
+            else if (rule == "deferred") c.wrap = LineWrap::Deferred;
+            else if (rule == "none") c.wrap = LineWrap::None;
+            else {
+                why = "wrap= takes auto, at-once, deferred or none, not \"" + echoed(rule) + "\"";
+                return false;
+            }
+        } else if (option.rfind("cols=", 0) == 0) {
+            long columns;
+            if (!parse_number(option.substr(5), 0, MOST_COLUMNS, columns)) {
+                why = "cols= takes a width of 0 (asked) to " + std::to_string(MOST_COLUMNS) + " columns";
+                return false;
+            }
+            c.columns = static_cast<int>(columns);
         } else {
             why = "unknown option \"" + echoed(option) +
-                  "\" (telnet, raw, utf8, utf8=auto and irq=1..15 are known)";
+                  "\" (telnet, raw, utf8, utf8=auto, wrap=, cols= and irq=1..15 are known)";
             return false;
         }
     }
@@ -270,6 +297,10 @@ std::unique_ptr<HostLine> make_host_line(const LineConfig& c, const std::string&
     default: return nullptr;
     }
     if (c.telnet || c.utf8) line->set_translation(c.telnet, c.utf8);
+    // A set width other than 80 settles the screen without the terminal's rule.
+    const bool width_settles = c.columns > 0 && c.columns != ColumnTracker::COLUMNS;
+    const bool ask = c.wrap == LineWrap::Ask && !width_settles && c.kind != LineKind::Memory;
+    line->set_screen(wrap_rule(c.wrap), c.columns, ask);
     if (c.utf8_auto) line->detect_code_page();
     return line;
 }

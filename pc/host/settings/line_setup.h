@@ -12,8 +12,9 @@
 namespace pc::host {
 
 // One line setting: "none", "stdio", "fd:N", "tcp-listen:[ADDR:]PORT", "tcp-connect:HOST:PORT"
-// or "serial:DEVICE", then options ",telnet", ",raw", ",utf8", ",utf8=auto", ",irq=N". False with why (one
-// phrase, without the variable's name) for a bad value.
+// or "serial:DEVICE", then options ",telnet", ",raw", ",utf8", ",utf8=auto",
+// ",wrap=auto|at-once|deferred|none", ",cols=N", ",irq=N". False with why (one phrase, without
+// the variable's name) for a bad value.
 bool parse_line_setting(const std::string& value, LineConfig& out, std::string& why);
 
 // Listens, connects or opens the device, leaving the descriptor in line.descriptor; nothing to

@@ -65,14 +65,15 @@ inline bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A DOOR.SYS of 36 lines for a caller on COM1 at 38400 bit/s with an ANSI terminal.
-inline std::string door_sys(const std::string& alias) {
+// A DOOR.SYS of 36 lines for a caller on COM1 at 38400 bit/s with an ANSI terminal (or one
+// without ANSI).
+inline std::string door_sys(const std::string& alias, bool ansi = true) {
     std::vector<std::string> lines(36, "0");
     lines[0] = "COM1:";
     lines[1] = "38400";
     lines[9] = "Jane Caller";
     lines[18] = "30";
-    lines[19] = "GR";
+    lines[19] = ansi ? "GR" : "NG";
     lines[35] = alias;
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -115,14 +116,16 @@ enum class LineKind { Socket, Terminal };
 
 class DoorOnALine {
 public:
-    // Starts the door in dir for a caller named alias, on a line of the given kind.
+    // Starts the door in dir for a caller named alias, on a line of the given kind, with the
+    // line's options (",wrap=none") after its setting.
     DoorOnALine(const DoorDirectory& dir, LineKind kind, const std::string& alias = "Jane",
-                bool fossil = false, const std::string& log_name = "door.log")
+                bool fossil = false, const std::string& log_name = "door.log",
+                const std::string& line_options = "", bool ansi = true)
         : kind_(kind) {
         // Written beside and renamed into place, so that a door of another node that is just
         // reading it never sees it half written.
         const std::filesystem::path drop = dir.path / "BBS" / "DOOR.SYS";
-        write_bytes(drop.string() + "." + log_name, door_sys(alias));
+        write_bytes(drop.string() + "." + log_name, door_sys(alias, ansi));
         std::filesystem::rename(drop.string() + "." + log_name, drop);
         const std::string log = (dir.path / log_name).string();
         const std::string root = dir.path.string();
@@ -137,7 +140,8 @@ public:
             ::fcntl(caller_, F_SETFD, FD_CLOEXEC);
             ::tcgetattr(caller_, &terminal_before_);
         }
-        const std::string line = kind == LineKind::Socket ? "fd:" + std::to_string(door_end) : "stdio";
+        const std::string line =
+            (kind == LineKind::Socket ? "fd:" + std::to_string(door_end) : "stdio") + line_options;
         pid_ = ::fork();
         if (pid_ == 0) {
             if (kind == LineKind::Socket) {

@@ -305,8 +305,7 @@ TEST_F(RemoteMessageTest, LinesEndedByCrLfAreStoredWithoutTheLf) {
 // never reach a viewer: each line shows as its other bytes.
 TEST_F(RemoteMessageTest, ControlBytesInTheMessageFileAreNotShown) {
     std::string file = "A\x07nn\x0c\r\n";
-    // The rule fills its row: the next text goes on where an 80-column terminal wraps to.
-    std::string shown = "Written by: Ann\n\r" + RULE + "\r\n";
+    std::string shown = "Written by: Ann\n\r" + RULE;
     for (const char byte : control_bytes()) {
         if (byte == '\n' || byte == '\x1a') continue;   // the line end; Ctrl-Z ends a text file
         file += std::string("x") + byte + "y\r\n";

@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/door/app/door_on_a_line.h"
 #include "tests/support/pty_screen.h"
+#include "pc/host/lines/terminal_probe.h"
 #include "tests/support/terminal_model.h"
 
 namespace {
@@ -32,32 +34,6 @@ using test_support::TerminalModel;
 constexpr int COMPARED_ROWS = 24;
 constexpr int DOOR_COLUMNS = 80;
 
-// What a caller's terminal of the given size shows after the door's bytes so far.
-std::unique_ptr<TerminalModel> played(const std::string& bytes, int cols, bool auto_wrap) {
-    auto screen = std::make_unique<TerminalModel>(25, cols, TerminalModel::Charset::Cp437);
-    screen->set_auto_wrap(auto_wrap);
-    screen->feed(bytes);
-    return screen;
-}
-
-// Rows 1-24, columns 1-80 of an 80-column terminal with auto-wrap, a 132-column one and an
-// 80-column one without auto-wrap read the same, and nothing is past column 80. The first
-// shows `expected` (so that the screen compared is the one meant).
-void expect_same_on_every_width(const std::string& bytes, const std::string& expected, const char* moment) {
-    SCOPED_TRACE(moment);
-    const auto narrow = played(bytes, DOOR_COLUMNS, true);
-    const auto wide = played(bytes, 132, true);
-    const auto no_wrap = played(bytes, DOOR_COLUMNS, false);
-    EXPECT_TRUE(has(narrow->text(), expected)) << narrow->text();
-    const std::string blank(132 - DOOR_COLUMNS, ' ');
-    for (int r = 1; r <= COMPARED_ROWS; ++r) {
-        const std::string row = narrow->cells(r, 1, DOOR_COLUMNS);
-        EXPECT_EQ(wide->cells(r, 1, DOOR_COLUMNS), row) << "row " << r << "\n" << wide->text();
-        EXPECT_EQ(no_wrap->cells(r, 1, DOOR_COLUMNS), row) << "row " << r << "\n" << no_wrap->text();
-        EXPECT_EQ(wide->cells(r, DOOR_COLUMNS + 1, 132), blank) << "row " << r;
-    }
-}
-
 struct WidthCase {
     const char* name;
     door_test::LineKind kind;
@@ -72,33 +48,181 @@ const WidthCase WIDTH_CASES[] = {
     {"TerminalStdio", door_test::LineKind::Terminal, false},
 };
 
+// The kinds of terminal a caller has: one that wraps at once (a board's DOS terminal), one
+// whose wrap waits, a wider one, one without auto-wrap, and one that answers nothing.
+enum class Kind { AtOnce, Deferred, Wide, NoWrap, Silent };
+constexpr Kind KINDS[] = {Kind::AtOnce, Kind::Deferred, Kind::Wide, Kind::NoWrap, Kind::Silent};
+const char* name_of(Kind k) {
+    switch (k) {
+    case Kind::AtOnce: return "wraps at once";
+    case Kind::Deferred: return "wrap waits";
+    case Kind::Wide: return "132 columns";
+    case Kind::NoWrap: return "no auto-wrap";
+    case Kind::Silent: return "answers nothing";
+    }
+    return "";
+}
+
+std::unique_ptr<test_support::CallerScreen> screen_of(Kind k) {
+    if (k == Kind::AtOnce || k == Kind::Silent) return std::make_unique<test_support::AtOnceTerminal>(25);
+    auto t = std::make_unique<TerminalModel>(25, k == Kind::Wide ? 132 : DOOR_COLUMNS, TerminalModel::Charset::Cp437);
+    t->set_auto_wrap(k != Kind::NoWrap);
+    return t;
+}
+
+// A caller on the door's line, in a door directory of its own: the terminal shows what the door
+// sends and answers what it is asked as that terminal would, or never.
+class Caller {
+public:
+    Caller(const WidthCase& line, Kind kind, const std::string& message)
+        : kind_(kind), screen_(screen_of(kind)) {
+        door_test::write_bytes(dir_.path / "quillo.dat", message);
+        door_ = std::make_unique<door_test::DoorOnALine>(dir_, line.kind, "Jane", line.fossil);
+    }
+    bool started() const { return door_->started(); }
+    void type(const std::string& keys) { door_->send(keys); }
+    // Reads until text has come after from, then until the door has sent nothing for 100 ms
+    // (half a second at most: a pause's animation goes on).
+    bool see(const std::string& text, std::size_t from = 0) {
+        if (!door_->receive_until([&](const std::string& r) { return pump(r) && r.find(text, from) != std::string::npos; }))
+            return false;
+        for (int i = 0; i < 5; ++i) {
+            const std::size_t before = door_->received().size();
+            door_->receive_until([&](const std::string& r) { return !pump(r); }, std::chrono::milliseconds(100));
+            if (door_->received().size() == before) break;
+        }
+        return true;
+    }
+    std::size_t received_size() const { return door_->received().size(); }
+    const std::string& received() const { return door_->received(); }
+    const test_support::CallerScreen& screen() const { return *screen_; }
+    Kind kind() const { return kind_; }
+    int exit_code() { return door_->wait_exit(); }
+
+private:
+    // Feeds what came since last time to the terminal and sends its answers; always true.
+    bool pump(const std::string& received) {
+        if (received.size() > fed_) {
+            screen_->feed(std::string_view(received).substr(fed_));
+            fed_ = received.size();
+            const std::string answers = screen_->take_answers();
+            if (kind_ != Kind::Silent && !answers.empty()) door_->send(answers);
+        }
+        return true;
+    }
+
+    door_test::DoorDirectory dir_;
+    Kind kind_;
+    std::unique_ptr<test_support::CallerScreen> screen_;
+    std::unique_ptr<door_test::DoorOnALine> door_;
+    std::size_t fed_ = 0;
+};
+
+// Rows 1-24, columns 1-80 of every caller's terminal read as the first one's, which shows
+// `expected`; nothing is past column 80. A row of the first one's (a pause's animation) may be
+// left out.
+void expect_same_screens(const std::vector<std::unique_ptr<Caller>>& callers, const std::string& expected,
+                         const char* moment, int skipped_row = 0) {
+    SCOPED_TRACE(moment);
+    const test_support::CallerScreen& reference = callers.front()->screen();
+    EXPECT_TRUE(has(reference.text(), expected)) << reference.text();
+    for (const auto& caller : callers) {
+        const test_support::CallerScreen& screen = caller->screen();
+        for (int r = 1; r <= COMPARED_ROWS; ++r) {
+            if (r == skipped_row) continue;
+            EXPECT_EQ(screen.cells(r, 1, DOOR_COLUMNS), reference.cells(r, 1, DOOR_COLUMNS))
+                << name_of(caller->kind()) << ", row " << r << "\n" << screen.text();
+            if (screen.cols() > DOOR_COLUMNS) {
+                EXPECT_EQ(screen.cells(r, DOOR_COLUMNS + 1, screen.cols()), std::string(screen.cols() - DOOR_COLUMNS, ' '))
+                    << name_of(caller->kind()) << ", row " << r;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 class QuilloScreenWidthTest : public ::testing::TestWithParam<WidthCase> {};
 
-TEST_P(QuilloScreenWidthTest, MainHelpAndSavedScreensReadTheSameOnAnyWidth) {
-    door_test::DoorDirectory dir;
-    door_test::DoorOnALine door(dir, GetParam().kind, "Jane", GetParam().fossil);
-    ASSERT_TRUE(door.started());
+// The same visit on each kind of terminal: a message with a line of exactly 80 columns and a
+// pause, the main screen, the help, the screen after a save.
+TEST_P(QuilloScreenWidthTest, EveryKindOfTerminalShowsTheSameScreens) {
+    const std::string full_line = "Eighty" + std::string(DOOR_COLUMNS - 12, '.') + "ending";
+    const std::string message = "Pat Poster\r\n" + full_line + "\r\n|PA\r\nAfter the pause\r\n/S\r\n";
+    // One door at a time while the terminals are asked: each is answered as it asks.
+    std::vector<std::unique_ptr<Caller>> callers;
+    for (Kind k : KINDS) {
+        callers.push_back(std::make_unique<Caller>(GetParam(), k, message));
+        Caller& c = *callers.back();
+        ASSERT_TRUE(c.started());
+        ASSERT_TRUE(c.see("ending")) << name_of(k) << "\n" << c.screen().text();
+    }
+    const auto* at_once = dynamic_cast<const test_support::AtOnceTerminal*>(&callers.front()->screen());
+    ASSERT_NE(at_once, nullptr);
+    // The pause's animation is drawn on the cursor's row, and the door picks one at random.
+    const int pause_row = at_once->cursor_row();
+    expect_same_screens(callers, full_line, "a line of 80 columns and a pause", pause_row);
+
     const std::string question = "Would you like to post a message?";
-    ASSERT_TRUE(door.receive_text(question)) << door.received();
-    expect_same_on_every_width(door.received(), "There is no current message!", "main screen");
+    for (auto& c : callers) {
+        c->type(" ");
+        ASSERT_TRUE(c->see(question)) << name_of(c->kind()) << "\n" << c->screen().text();
+    }
+    expect_same_screens(callers, "After the pause", "main screen", pause_row);
 
-    door.send("Y");
-    ASSERT_TRUE(door.receive_text("Abort your message.")) << door.received();
-    expect_same_on_every_width(door.received(), "Abort your message.", "help screen");
+    for (auto& c : callers) {
+        c->type("Y");
+        ASSERT_TRUE(c->see("Abort your message.")) << name_of(c->kind()) << "\n" << c->screen().text();
+    }
+    expect_same_screens(callers, "Abort your message.", "help screen");
 
-    const std::size_t before_save = door.received().size();
-    door.send("A line that is long enough to show the rules and boxes around it\r/S\r");
-    ASSERT_TRUE(door.receive_until([&](const std::string& r) {
-        return r.find(question, before_save) != std::string::npos;
-    })) << door.received();
-    expect_same_on_every_width(door.received(), "A line that is long enough", "after the save");
-    door.send("N");
+    for (auto& c : callers) {
+        const std::size_t before = c->received_size();
+        c->type("A line that is long enough to show the rules and boxes around it\r/S\r");
+        ASSERT_TRUE(c->see(question, before)) << name_of(c->kind()) << "\n" << c->screen().text();
+    }
+    expect_same_screens(callers, "A line that is long enough", "after the save");
+    for (auto& c : callers) {
+        c->type("N");
+        EXPECT_EQ(c->exit_code(), 0) << name_of(c->kind());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, QuilloScreenWidthTest, ::testing::ValuesIn(WIDTH_CASES),
                          [](const ::testing::TestParamInfo<WidthCase>& test) { return std::string(test.param.name); });
+
+namespace {
+
+// The door's main screen as a caller's terminal got it, on a socket line with the options.
+std::string main_screen_bytes(const std::string& options, bool ansi) {
+    door_test::DoorDirectory dir;
+    door_test::DoorOnALine door(dir, door_test::LineKind::Socket, "Jane", false, "door.log", options, ansi);
+    if (!door.started() || !door.receive_text("post a message?")) return "";
+    door.drain(std::chrono::milliseconds(300));
+    door.send("N");
+    door.wait_exit();
+    return door.received();
+}
+
+}  // namespace
+
+// A terminal that answers nothing gets the door's own bytes, as one whose rule the sysop set to
+// at-once does, with only the question before them; a caller without ANSI is asked nothing.
+TEST(QuilloCallerTerminal, WithNoAnswerTheBytesAreTheDoorsOwn) {
+    const std::string silent = main_screen_bytes("", true);
+    const std::string set = main_screen_bytes(",wrap=at-once", true);
+    const std::string question(pc::host::TerminalProbe::SCREEN);
+    ASSERT_EQ(silent.find(question), 0u) << silent;
+    EXPECT_EQ(silent.substr(question.size()), set);
+    EXPECT_EQ(set.find(question), std::string::npos);
+    // The rule's last C4 goes straight on with the next text.
+    EXPECT_FALSE(has(set, "\xC4\r\n")) << set;
+    EXPECT_FALSE(has(set, "\xC4\x1b[0;1;37;40m\x1b[0;1;33;40m\r\n")) << set;
+
+    const std::string plain = main_screen_bytes("", false);
+    EXPECT_TRUE(has(plain, "Would you like to post a message?")) << plain;
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+}
 
 namespace {
 

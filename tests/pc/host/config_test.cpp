@@ -147,6 +147,8 @@ TEST(Config, LineKindsAndTheirOptions) {
         bool telnet, utf8;
         std::string host, port, device;
         bool utf8_auto = false;
+        pc::host::LineWrap wrap = pc::host::LineWrap::Ask;
+        int columns = 0;
     } cases[] = {
         {"fd:2", LineKind::Descriptor, false, false, "", "", ""},
         {"fd:2,telnet", LineKind::Descriptor, true, false, "", "", ""},
@@ -159,6 +161,13 @@ TEST(Config, LineKindsAndTheirOptions) {
         {"fd:2,utf8=auto", LineKind::Descriptor, false, false, "", "", "", true},
         {"fd:2,utf8,UTF8=Auto", LineKind::Descriptor, false, false, "", "", "", true},
         {"fd:2,utf8=auto,utf8", LineKind::Descriptor, false, true, "", "", ""},  // the last one said wins
+        {"fd:2,wrap=at-once", LineKind::Descriptor, false, false, "", "", "", false, pc::host::LineWrap::AtOnce},
+        {"stdio,WRAP=Deferred,cols=132", LineKind::Stdio, false, false, "", "", "", false,
+         pc::host::LineWrap::Deferred, 132},
+        {"fd:2,wrap=none,wrap=auto,cols=0", LineKind::Descriptor, false, false, "", "", "", false,
+         pc::host::LineWrap::Ask, 0},
+        {"fd:2,cols=999,wrap=none", LineKind::Descriptor, false, false, "", "", "", false, pc::host::LineWrap::None,
+         999},
     };
     for (const auto& c : cases) {
         pc::host::Config config;
@@ -173,6 +182,8 @@ TEST(Config, LineKindsAndTheirOptions) {
         EXPECT_EQ(line.host, c.host) << c.setting;
         EXPECT_EQ(line.port, c.port) << c.setting;
         EXPECT_EQ(line.device, c.device) << c.setting;
+        EXPECT_EQ(line.wrap, c.wrap) << c.setting;
+        EXPECT_EQ(line.columns, c.columns) << c.setting;
         if (c.kind != LineKind::Descriptor && c.kind != LineKind::Stdio) {
             EXPECT_GE(line.descriptor, 0) << c.setting;
         }
@@ -210,6 +221,11 @@ TEST(Config, LinesThatCannotBeMadeAreOneLineEach) {
         {"none,utf8", "no line"},
         {"none,utf8=auto", "no line"},
         {"stdio,utf8=yes", "unknown option \"utf8=yes\""},
+        {"stdio,wrap=later", "wrap= takes auto, at-once, deferred or none, not \"later\""},
+        {"stdio,wrap=", "wrap= takes auto"},
+        {"stdio,cols=1000", "cols= takes a width of 0 (asked) to 999 columns"},
+        {"stdio,cols=-1", "cols= takes"},
+        {"stdio,cols=", "cols= takes"},
     };
     for (const auto& c : cases) {
         pc::host::Config config;

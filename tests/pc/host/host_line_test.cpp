@@ -138,7 +138,7 @@ protected:
 
 TEST_F(TelnetSocketLine, NegotiationNeverReachesTheProgram) {
     settle();
-    EXPECT_EQ(peer_read(), "\xFF\xFB\x01\xFF\xFB\x03");  // WILL ECHO, WILL SGA
+    EXPECT_EQ(peer_read(), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x1F");  // WILL ECHO, WILL SGA, DO NAWS
     const std::string from_caller("\xFF\xFD\x01\xFF\xFD\x00n\xFF\xFF\r\0\xFF\xFA\x1F\0\x50\0\x18\xFF\xF0y\r\n", 23);
     ASSERT_EQ(send(fds[0], from_caller.data(), from_caller.size(), 0), 23);
     settle();
@@ -354,7 +354,7 @@ protected:
 TEST_F(Utf8TelnetLine, AllCodePageBytesRoundTripThroughTheLine) {
     auto far_end = pc::host::memory_line(1);
     pc::outp(COM1 + UART_MCR, DTR_RTS_OUT2);
-    EXPECT_EQ(far_end.take_received(), "\xFF\xFB\x01\xFF\xFB\x03");  // the telnet offers
+    EXPECT_EQ(far_end.take_received(), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x1F");  // the telnet offers
     // In rows of 64, each ended by CR, so that none reaches the caller's screen edge.
     std::string all;
     for (int b = 0; b < 256; ++b) {

@@ -49,8 +49,8 @@ const std::vector<Case> CASES = {
      B(IAC WILL BINARY IAC DO BINARY)},
     {"the caller's go-ahead suppression accepted", B(IAC WILL SGA), "", B(IAC DO SGA)},
     {"the caller may not echo", B(IAC WILL ECHO), "", B(IAC DONT ECHO)},
-    {"options we lack are refused", B(IAC DO NAWS IAC WILL TTYPE IAC WILL NAWS), "",
-     B(IAC WONT NAWS IAC DONT TTYPE IAC DONT NAWS)},
+    {"options we lack are refused", B(IAC DO NAWS IAC WILL TTYPE), "", B(IAC WONT NAWS IAC DONT TTYPE)},
+    {"the window size we asked for is taken", B(IAC WILL NAWS), "", ""},
     {"a subnegotiation is dropped", B("ab" IAC SB NAWS "\x00\x50\x00\x18" IAC SE "cd"), B("abcd"), ""},
     {"a subnegotiation with IAC IAC inside is dropped", B("x" IAC SB TTYPE "\x00" IAC IAC "vt" IAC SE "y"),
      B("xy"), ""},
@@ -79,11 +79,41 @@ Result run(const std::vector<std::string>& pieces) {
 
 }  // namespace
 
-TEST(TelnetFilter, OffersEchoAndSuppressGoAhead) {
+TEST(TelnetFilter, OffersEchoAndSuppressGoAheadAndAsksForTheWindowSize) {
     TelnetFilter filter;
     std::string offers;
     filter.open(offers);
-    EXPECT_EQ(offers, B(IAC WILL ECHO IAC WILL SGA));
+    EXPECT_EQ(offers, B(IAC WILL ECHO IAC WILL SGA IAC DO NAWS));
+}
+
+// The width the client says, the last one said, whole or a byte at a time; a size that is no
+// size (too short, a width of 0) changes nothing.
+TEST(TelnetFilter, TheWindowWidthAsTheClientLastSaidIt) {
+    const struct {
+        const char* name;
+        std::string from_caller;
+        int width;
+    } cases[] = {
+        {"none said", B("ab"), 0},
+        {"132 by 25", B(IAC WILL NAWS IAC SB NAWS "\x00\x84\x00\x19" IAC SE "x"), 132},
+        {"a resize", B(IAC SB NAWS "\x00\x84\x00\x19" IAC SE IAC SB NAWS "\x00\x50\x00\x18" IAC SE), 80},
+        {"255, its FFh doubled", B(IAC SB NAWS "\x00" IAC IAC "\x00\x19" IAC SE), 255},
+        {"a width of 0", B(IAC SB NAWS "\x00\x50\x00\x18" IAC SE IAC SB NAWS "\x00\x00\x00\x18" IAC SE), 80},
+        {"too short", B(IAC SB NAWS "\x00\x84" IAC SE), 0},
+    };
+    for (const auto& c : cases) {
+        TelnetFilter whole, bytewise;
+        std::string offers, door, answers;
+        whole.open(offers);
+        bytewise.open(offers);
+        whole.from_caller(reinterpret_cast<const uint8_t*>(c.from_caller.data()), c.from_caller.size(), door, answers);
+        for (char b : c.from_caller) {
+            const auto byte = static_cast<uint8_t>(b);
+            bytewise.from_caller(&byte, 1, door, answers);
+        }
+        EXPECT_EQ(whole.window_width(), c.width) << c.name;
+        EXPECT_EQ(bytewise.window_width(), c.width) << c.name << " (a byte at a time)";
+    }
 }
 
 TEST(TelnetFilter, FromTheCallerWholeByteByByteAndSplit) {

@@ -243,12 +243,10 @@ TEST_F(ChatTest, LineChatWithoutAnsi) {
         "\n\rChat mode entered..........\n\raxby\n\r\n\rc\n\rChat mode ended..........\n\r\x0c";
     EXPECT_EQ(received.substr(0, talk.size()), talk);
     // Then the old characters up to the cursor's cell, which is blanked and keeps the cursor;
-    // each full row goes on in the next as an 80-column terminal's wrap would take it.
+    // each full row goes on in the next as the 80-column terminal of a caller without ANSI
+    // wraps it.
     std::string old;
-    for (int i = 0; i < 11 * 80 + 40; ++i) {
-        if (i > 0 && i % 80 == 0) old += "\r\n";
-        old += static_cast<char>(before[i].character);
-    }
+    for (int i = 0; i < 11 * 80 + 40; ++i) old += static_cast<char>(before[i].character);
     EXPECT_EQ(received.substr(talk.size()), old + "\b \b");
     const std::vector<Cell> after = door_window();
     for (int i = 0; i < 23 * 80; ++i) {

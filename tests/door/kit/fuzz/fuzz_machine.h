@@ -70,12 +70,15 @@ inline constexpr int32_t REMOTE_SPEED = 38400;
 struct LineOptions {
     bool telnet = false;
     bool utf8 = false;
+    pc::host::LineWrap wrap = pc::host::LineWrap::Ask;
+    int columns = 0;
 };
 
 // A visit as door_init leaves it, on a machine powered on afresh (virtual clock, headless
 // console, COM1 on an in-memory line, an empty drive C:): the screen set up, the visit starting
 // now with more time than any input can use, so that no limit ends the program. A remote
-// caller is on COM1 with the carrier up; what the door sent so far is taken off the line.
+// caller is on COM1 with the carrier up; what the door sent so far is taken off the line. The
+// line may be set for a caller's terminal of another wrap rule or width.
 inline pc::host::MemoryLine start_visit(Caller caller, LineOptions options = {}) {
     power_on_once();
     clear_scratch();
@@ -85,6 +88,8 @@ inline pc::host::MemoryLine start_visit(Caller caller, LineOptions options = {})
     config.com[0].kind = pc::host::LineKind::Memory;
     config.com[0].telnet = options.telnet;
     config.com[0].utf8 = options.utf8;
+    config.com[0].wrap = options.wrap;
+    config.com[0].columns = options.columns;
     pc::host::power_on(config);
     screen_init();
     cursor_goto(1, 1);
