@@ -1,6 +1,6 @@
 // What the stand-in PC needs of the operating system it runs on. Each system has a back end
 // of its own that defines these (pc/host/posix/ for Linux); the rooms that use them stay the
-// same everywhere. Nothing here names a descriptor, a signal or a handle.
+// same everywhere. Nothing here names a signal, a handle or a system call.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,18 @@ void release_pages(uint8_t* pages, std::size_t size);
 bool path_exists(const std::string& path);
 bool is_directory(const std::string& path);
 bool list_directory(const std::string& dir, std::vector<std::string>& names);
+// What is at a path, links followed.
+enum class PathKind { None, File, Directory, Other };
+PathKind path_kind(const std::string& path);
+// Deletes a file, or a link itself: 0, or the errno value (EISDIR for a directory).
+int delete_file(const std::string& path);
+// Renames what is at `from` (a link itself) to `to`: 0, or the errno value.
+int rename_path(const std::string& from, const std::string& to);
+// Writes an open file's data through to the disk: 0, or the errno value. `host_file` is the
+// system's number of the open file (a descriptor on POSIX).
+int write_through(int host_file);
+// The host's name of the device that swallows what is written and reads as empty.
+const char* null_device();
 
 // The board's two ways of ending a visit from outside: telling the door to end (SIGTERM) and
 // the caller's hang-up (SIGHUP). `note` is called when one comes, at any moment (from a

@@ -1,6 +1,9 @@
 // The host's files on a POSIX system.
+#include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/host/os/host_os.h"
 
@@ -26,5 +29,29 @@ bool list_directory(const std::string& dir, std::vector<std::string>& names) {
     closedir(d);
     return true;
 }
+
+PathKind path_kind(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return PathKind::None;
+    if (S_ISREG(st.st_mode)) return PathKind::File;
+    return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::Other;
+}
+
+int delete_file(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int rename_path(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0) return errno;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int write_through(int host_file) { return fsync(host_file) == 0 ? 0 : errno; }
+
+const char* null_device() { return "/dev/null"; }
 
 }  // namespace pc::host::os
