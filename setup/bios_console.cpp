@@ -38,6 +38,8 @@ uint8_t mono_attribute(int colour) {
 
 }  // namespace
 
+std::unique_ptr<SystemConsole> make_system_console() { return std::make_unique<BiosConsole>(); }
+
 BiosConsole::~BiosConsole() {
     if (open_) video(0x0100, 0, saved_cursor_shape_);
 }

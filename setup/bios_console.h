@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "setup/console.h"
+#include "setup/system_console.h"
 
-class BiosConsole : public ConsoleDevice {
+class BiosConsole : public SystemConsole {
 public:
     BiosConsole() = default;
     ~BiosConsole() override;
@@ -16,11 +16,11 @@ public:
 
     // Takes over the screen, in 80 x 25 text if it is in another mode; false (with error())
     // when the adapter has no such text mode.
-    bool open();
+    bool open() override;
     // Leaves the last screen as it stands, the cursor as it was before and on the line below
     // the last text, where DOS's prompt comes back.
-    void close(const ScreenModel& last_screen);
-    const std::string& error() const { return error_; }
+    void close(const ScreenModel& last_screen) override;
+    const std::string& error() const override { return error_; }
 
     void show(const ScreenModel& screen) override;
     int read_key() override;

@@ -1,5 +1,7 @@
 // The files nrvsetup writes: the door's configuration file and the file that starts the door
-// (a DOS batch file, or a shell script on this system), and the delete of the message file.
+// (a DOS or Windows batch file, or a shell script), and the delete of the message file. The
+// texts are the same everywhere; writing, deleting and the choice of start file are each
+// system's own (host_posix.cpp, host_windows.cpp).
 #pragma once
 
 #include <string>
@@ -29,6 +31,9 @@ std::string door_config_text(const DoorConfig& config);
 bool is_batch_file_name(std::string_view path);
 // The four lines of the DOS batch file, CR LF.
 std::string batch_file_text(const StartFile& start);
+// The same steps for a Windows command prompt: the changes of directory change the drive too,
+// and a program or file name with a blank is quoted.
+std::string windows_batch_file_text(const StartFile& start);
 // The same steps for /bin/sh, each value quoted so that spaces and quotes in paths stay text.
 // Lines end in LF alone: a CR would become part of every command.
 std::string shell_script_text(const StartFile& start);
@@ -39,6 +44,17 @@ std::string shell_script_text(const StartFile& start);
 // name as given.
 std::string door_program_to_start(const std::string& program_dir, const std::string& program_file,
                                   const std::string& installed_dir);
+
+// What Create Batch File writes for the name typed, on this system: the text, whether it is
+// made executable, and a note for the sysop ("" for none). installed_dir is nrvsetup's own
+// directory (see door_program_to_start).
+struct StartFileText {
+    std::string text;
+    bool executable = false;
+    std::string note;
+};
+StartFileText start_file_for(const std::string& path, StartFile start,
+                             const std::string& installed_dir);
 
 // Replaces the file at `path` whole: the text is written beside it and renamed into place, so
 // a failure leaves the old file (or none) and never a half-written one. Returns "" on success,

@@ -185,17 +185,13 @@ void create_batch_file() {
     setup_print("|E\n\nWhere is your BBS located? (No backslash '\\') - ");
     start.bbs_dir = read_answer();
 
-    // A DOS batch file cannot start anything here: other names get the same steps as a script.
-    bool batch = is_batch_file_name(path);
-    if (!batch)
-        start.program_file = door_program_to_start(start.program_dir, start.program_file, setup_program_dir);
-    std::string reason = batch ? replace_file(path, batch_file_text(start), false)
-                               : replace_file(path, shell_script_text(start), true);
+    StartFileText file = start_file_for(path, start, setup_program_dir);
+    std::string reason = replace_file(path, file.text, file.executable);
     if (!reason.empty()) {
         show_file_error("Cannot create", path, reason);
         press_any_key(KEY_PROMPT);
-    } else if (!batch) {
-        setup_print("|3Wrote a shell script, made executable (a .bat name gives a DOS batch file).\n");
+    } else if (!file.note.empty()) {
+        setup_print("|3" + file.note + "\n");
         press_any_key(KEY_PROMPT);
     }
     show_main_menu();

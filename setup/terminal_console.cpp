@@ -52,6 +52,8 @@ void cell_look(int colour, attr_t& attributes, short& pair) {
 
 }  // namespace
 
+std::unique_ptr<SystemConsole> make_system_console() { return std::make_unique<TerminalConsole>(); }
+
 TerminalConsole::~TerminalConsole() {
     if (open_) endwin();
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "setup/console.h"
+#include "setup/system_console.h"
 
-class TerminalConsole : public ConsoleDevice {
+class TerminalConsole : public SystemConsole {
 public:
     TerminalConsole() = default;
     ~TerminalConsole() override;
@@ -14,11 +14,11 @@ public:
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     // Takes over the terminal; false (with error()) when there is none that curses can drive.
-    bool open();
+    bool open() override;
     // Gives the terminal back. The last screen stays readable above the shell's prompt, as it
     // stayed on the PC's screen when the program ended.
-    void close(const ScreenModel& last_screen);
-    const std::string& error() const { return error_; }
+    void close(const ScreenModel& last_screen) override;
+    const std::string& error() const override { return error_; }
 
     void show(const ScreenModel& screen) override;
     int read_key() override;

@@ -1,22 +1,33 @@
-// A scratch directory of the test's own under /tmp, and the file helpers the fixtures share.
+// A scratch directory of the test's own in the system's temporary directory (/tmp, or TMPDIR;
+// %TEMP% on Windows), and the file helpers the fixtures share.
 // A fixture derives from it, makes it in SetUp and removes it, with all it holds, in TearDown.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
 class ScratchDir {
 protected:
-    // Makes /tmp/<prefix>-XXXXXX; false when it cannot be made.
+    // Makes <temporary directory>/<prefix>-NNNNNN, a new one; false when it cannot be made.
     bool make_scratch_dir(const std::string& prefix) {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        const char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr) return false;
-        dir = made;
-        return true;
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::path base = fs::temp_directory_path(error);
+        if (error) return false;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::path made = base / (prefix + "-" + std::to_string(random() % 1000000));
+            if (fs::create_directory(made, error)) {
+                dir = made.generic_string();
+                return true;
+            }
+            if (error) return false;
+        }
+        return false;
     }
     void remove_scratch_dir() {
         if (dir.empty()) return;

@@ -1,35 +1,27 @@
 #include "pc/host/clock/machine_clock.h"
 
-#include <ctime>
+#include "pc/host/os/host_os.h"
 
 namespace pc::host {
 
-uint64_t host_monotonic_us() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
-}
+uint64_t host_monotonic_us() { return os::monotonic_us(); }
 
 void MachineClock::start_real() {
     virtual_ = false;
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
+    const os::LocalTime local = os::local_time_now();
     monotonic_start_us_ = host_monotonic_us();
     now_us_ = 0;
     lead_us_ = 0;
     offset_us_ = 0;
     dos_anchor_us_ = dos_from_us_ = dos_until_us_ = 0;
-    std::tm local{};
-    time_t seconds = wall.tv_sec;
-    localtime_r(&seconds, &local);
     CivilTime t;
-    t.year = local.tm_year + 1900;
-    t.month = local.tm_mon + 1;
-    t.day = local.tm_mday;
-    t.hour = local.tm_hour;
-    t.minute = local.tm_min;
-    t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-    t.microsecond = static_cast<int>(wall.tv_nsec / 1000);
+    t.year = local.year;
+    t.month = local.month;
+    t.day = local.day;
+    t.hour = local.hour;
+    t.minute = local.minute;
+    t.second = local.second;
+    t.microsecond = local.microsecond;
     start_local_us_ = local_us_from_civil(t);
 }
 

@@ -14,13 +14,16 @@ uint64_t host_monotonic_us();
 
 // The timer tick, 65,536 clocks of the interval timer: tick n begins at the first microsecond
 // at or after n ticks, and the ticks in a span are those begun by its end.
+// (a * b + add) / c rounded down, exactly, where a * b alone may pass 64 bits: a is split by c,
+// and the rest's product (below c * b, plus add below c) must fit, as it does for the clock's
+// rates. No 128-bit type: a 32-bit target (i686) has none.
+inline constexpr uint64_t mul_div(uint64_t a, uint64_t b, uint64_t c, uint64_t add = 0) {
+    return a / c * b + (a % c * b + add) / c;
+}
 inline uint64_t tick_start_us(uint64_t ticks) {
-    return static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * 65536ULL * 1'000'000ULL +
-                                  PIT_INPUT_HZ - 1) / PIT_INPUT_HZ);
+    return mul_div(ticks, 65536ULL * 1'000'000ULL, PIT_INPUT_HZ, PIT_INPUT_HZ - 1);
 }
-inline uint64_t ticks_in_us(uint64_t us) {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(us) * PIT_INPUT_HZ / (65536ULL * 1'000'000ULL));
-}
+inline uint64_t ticks_in_us(uint64_t us) { return mul_div(us, PIT_INPUT_HZ, 65536ULL * 1'000'000ULL); }
 
 // A call need not see the host's time to the microsecond: the machine reads the host clock
 // only every this many calls (and at every release and before every sleep).
@@ -88,7 +91,7 @@ public:
 
     // Input clocks of the interval timer since power-on.
     uint64_t pit_clocks() const {
-        return static_cast<uint64_t>(static_cast<unsigned __int128>(now_us_) * PIT_INPUT_HZ / 1'000'000);
+        return mul_div(now_us_, PIT_INPUT_HZ, 1'000'000);
     }
     // The BIOS tick count since local midnight and the day number it belongs to.
     uint32_t ticks_since_midnight() const;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
+
+#include "pc/host/os/host_os.h"
 
 namespace pc::host {
 
@@ -34,25 +33,30 @@ std::string join(const std::string& root, const std::vector<std::string>& parts,
     return out;
 }
 
-bool is_directory(const std::string& path) {
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool is_directory(const std::string& path) { return os::is_directory(path); }
+
+// Equal but for the case of the letters A-Z, as DOS compares names.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] | 0x20) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] | 0x20) : b[i];
+        if (x != y) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::string match_name(const std::string& dir, const std::string& name) {
-    struct stat st{};
     std::string exact = dir == "/" ? "/" + name : dir + "/" + name;
-    if (lstat(exact.c_str(), &st) == 0) return name;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return "";
+    if (os::path_exists(exact)) return name;
+    std::vector<std::string> names;
+    if (!os::list_directory(dir, names)) return "";
     std::string best;
-    while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name))
-            best = e->d_name;
+    for (const std::string& entry : names) {
+        if (same_name(entry, name) && (best.empty() || best > entry)) best = entry;
     }
-    closedir(d);
     return best;
 }
 

@@ -6,12 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "pc/host/dos/dos_streams.h"
 #include "pc/host/machine/machine_core.h"
+#include "pc/host/os/host_os.h"
 
 namespace pc {
 
@@ -25,7 +23,10 @@ bool is_nul_device(const char* dos_path) {
     const char* name = dos_path;
     for (const char* p = dos_path; *p; ++p)
         if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    return strncasecmp(name, "NUL", 3) == 0 && (name[3] == '\0' || name[3] == '.');
+    for (int i = 0; i < 3; ++i) {
+        if ((name[i] & ~0x20) != "NUL"[i]) return false;  // a letter in either case
+    }
+    return name[3] == '\0' || name[3] == '.';
 }
 
 bool resolve(const char* dos_path, std::string& host) {
@@ -42,7 +43,7 @@ std::FILE* fopen(const char* dos_path, const char* mode) {
     machine().catch_up(Call::Act);
     std::string host;
     const bool nul = dos_path && is_nul_device(dos_path);
-    if (nul) host = "/dev/null";
+    if (nul) host = host::os::null_device();
     else if (!resolve(dos_path, host)) return nullptr;
     return host::open_stream(host, mode, nul);
 }
@@ -53,38 +54,33 @@ int commit(std::FILE* file) {
     if (std::fflush(file) != 0) return errno ? errno : EIO;
     int fd = host::stream_descriptor(file);
     if (fd < 0) return EBADF;
-    return fsync(fd) == 0 ? 0 : errno;
+    return host::os::write_through(fd);
 }
 
 bool file_exists(const char* dos_path) {
     machine().catch_up(Call::Act);
     std::string host;
-    struct stat st{};
-    return resolve(dos_path, host) && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return resolve(dos_path, host) && host::os::path_kind(host) == host::os::PathKind::File;
 }
 
 bool path_exists(const char* dos_path) {
     machine().catch_up(Call::Act);
     std::string host;
-    struct stat st{};
-    return resolve(dos_path, host) && stat(host.c_str(), &st) == 0;
+    return resolve(dos_path, host) && host::os::path_kind(host) != host::os::PathKind::None;
 }
 
 bool directory_exists(const char* dos_path) {
     machine().catch_up(Call::Act);
     std::string host;
-    struct stat st{};
-    return resolve(dos_path, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return resolve(dos_path, host) && host::os::path_kind(host) == host::os::PathKind::Directory;
 }
 
 int remove(const char* dos_path) {
     machine().catch_up(Call::Act);
     std::string host;
     if (!resolve(dos_path, host)) return errno;
-    struct stat st{};
-    if (lstat(host.c_str(), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) return EACCES;  // DOS deletes files only
-    return unlink(host.c_str()) == 0 ? 0 : errno;
+    int error = host::os::delete_file(host);
+    return error == EISDIR ? EACCES : error;  // DOS deletes files only
 }
 
 int rename(const char* from_dos_path, const char* to_dos_path) {
@@ -92,9 +88,7 @@ int rename(const char* from_dos_path, const char* to_dos_path) {
     std::string from, to;
     if (!resolve(from_dos_path, from)) return errno;
     if (!resolve(to_dos_path, to)) return errno;
-    struct stat st{};
-    if (lstat(from.c_str(), &st) != 0) return errno;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return host::os::rename_path(from, to);
 }
 
 int get_drive() {

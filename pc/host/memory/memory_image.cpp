@@ -2,23 +2,20 @@
 
 #include <algorithm>
 #include <new>
-#include <sys/mman.h>
+
+#include "pc/host/os/host_os.h"
 
 namespace pc::host {
 
 MemoryImage::MemoryImage() {
-    void* p = ::mmap(nullptr, MEMORY_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    bytes_ = static_cast<uint8_t*>(p);
+    bytes_ = os::zeroed_pages(MEMORY_SIZE);
+    if (bytes_ == nullptr) throw std::bad_alloc();
 }
 
-MemoryImage::~MemoryImage() {
-    ::munmap(bytes_, MEMORY_SIZE);
-}
+MemoryImage::~MemoryImage() { os::release_pages(bytes_, MEMORY_SIZE); }
 
 void MemoryImage::clear() {
-    // A private anonymous page given back reads as zeros at its next touch.
-    if (::madvise(bytes_, MEMORY_SIZE, MADV_DONTNEED) != 0) std::memset(bytes_, 0, MEMORY_SIZE);
+    if (!os::zero_pages_again(bytes_, MEMORY_SIZE)) std::memset(bytes_, 0, MEMORY_SIZE);
     handlers_.clear();
     forget_resolved();
 }

@@ -1,5 +1,7 @@
 #include "pc/host/util/host_signals.h"
 
+#include "pc/host/os/host_os.h"
+
 namespace pc::host {
 
 volatile sig_atomic_t detail::any_signal = 0;
@@ -7,15 +9,13 @@ volatile sig_atomic_t detail::any_signal = 0;
 namespace {
 volatile sig_atomic_t terminate_flag = 0;
 volatile sig_atomic_t hang_up_flag = 0;
-bool installed = false;
-struct sigaction old_term, old_hup, old_pipe;
-constexpr int TERMINAL_SIGNALS[] = {SIGINT, SIGQUIT, SIGTSTP};
-bool terminal_ignored = false;
-struct sigaction old_terminal[3];
 
-void on_signal(int sig) {
-    if (sig == SIGTERM) terminate_flag = 1;
-    else if (sig == SIGHUP) hang_up_flag = 1;
+void note(os::EndRequest request) {
+    if (request == os::EndRequest::Terminate) {
+        terminate_flag = 1;
+    } else {
+        hang_up_flag = 1;
+    }
     detail::any_signal = 1;
 }
 }  // namespace
@@ -24,39 +24,14 @@ void install_signal_handlers() {
     terminate_flag = 0;
     hang_up_flag = 0;
     detail::any_signal = 0;
-    if (installed) return;
-    struct sigaction sa{};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a blocking wait returns and the flag is seen
-    sigaction(SIGTERM, &sa, &old_term);
-    sigaction(SIGHUP, &sa, &old_hup);
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old_pipe);
-    installed = true;
+    os::catch_end_requests(note);
 }
 
-void ignore_terminal_signals() {
-    if (terminal_ignored) return;
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(TERMINAL_SIGNALS[i], &ignore, &old_terminal[i]);
-    terminal_ignored = true;
-}
+void ignore_terminal_signals() { os::ignore_terminal_keys(); }
 
 void restore_signal_handlers() {
-    if (terminal_ignored) {
-        for (int i = 0; i < 3; ++i) sigaction(TERMINAL_SIGNALS[i], &old_terminal[i], nullptr);
-        terminal_ignored = false;
-    }
-    if (!installed) return;
-    sigaction(SIGTERM, &old_term, nullptr);
-    sigaction(SIGHUP, &old_hup, nullptr);
-    sigaction(SIGPIPE, &old_pipe, nullptr);
-    installed = false;
+    os::restore_terminal_keys();
+    os::release_end_requests();
 }
 
 bool termination_requested() { return terminate_flag != 0; }

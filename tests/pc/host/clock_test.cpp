@@ -83,6 +83,22 @@ TEST(DosClockTicks, TheFirstTickAtOrAfterATime) {
     }
 }
 
+// Years after power-on the products of the tick arithmetic pass 64 bits; the results must
+// still be exact (a 32-bit build has no wider type to hold them).
+TEST(DosClockTicks, ArithmeticStaysExactWhereProductsPass64Bits) {
+    struct Case {
+        uint64_t us, ticks, pit_clocks;
+    };
+    for (const Case& c : {Case{100'000'000'000'000, 1'820'651'245, 119'318'200'000'000},
+                          Case{4'000'000'000'000'000, 72'826'049'804, 4'772'728'000'000'000}}) {
+        SCOPED_TRACE(c.us);
+        EXPECT_EQ(pc::host::ticks_in_us(c.us), c.ticks);
+        EXPECT_EQ(pc::host::mul_div(c.us, pc::host::PIT_INPUT_HZ, 1'000'000), c.pit_clocks);
+    }
+    EXPECT_EQ(pc::host::tick_start_us(10'000'000'000), 549'254'011'542'246u);
+    EXPECT_EQ(pc::host::tick_start_us(60'000'000'000), 3'295'524'069'253'476u);
+}
+
 TEST_F(VirtualClock, BusyWaitsOnEachSourceTerminate) {
     // Each read moves the clock a small step, so a program that waits by reading ends.
     int passes = 0;

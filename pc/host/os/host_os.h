@@ -1,0 +1,61 @@
+// What the stand-in PC needs of the operating system it runs on. Each system has a back end
+// of its own that defines these (pc/host/posix/ for Linux); the rooms that use them stay the
+// same everywhere. Nothing here names a signal, a handle or a system call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc::host::os {
+
+// Microseconds of a clock that never steps back, from a start of its own.
+uint64_t monotonic_us();
+
+// The host's local date and time now.
+struct LocalTime {
+    int year = 1980, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0;  // second 0-59: a leap second reads as 59
+    int microsecond = 0;
+};
+LocalTime local_time_now();
+
+// Memory the system hands out as zeros and takes back without anybody writing them:
+// nullptr when it has none to give. zero_pages_again makes them read as zeros once more,
+// false when the caller must clear them itself.
+uint8_t* zeroed_pages(std::size_t size);
+bool zero_pages_again(uint8_t* pages, std::size_t size);
+void release_pages(uint8_t* pages, std::size_t size);
+
+// The host's files, by the host's path. path_exists: anything there, a link that leads
+// nowhere included. list_directory: the names in a directory, without "." and "..", in no
+// particular order; false when it cannot be read.
+bool path_exists(const std::string& path);
+bool is_directory(const std::string& path);
+bool list_directory(const std::string& dir, std::vector<std::string>& names);
+// What is at a path, links followed.
+enum class PathKind { None, File, Directory, Other };
+PathKind path_kind(const std::string& path);
+// Deletes a file, or a link itself: 0, or the errno value (EISDIR for a directory).
+int delete_file(const std::string& path);
+// Renames what is at `from` (a link itself) to `to`: 0, or the errno value.
+int rename_path(const std::string& from, const std::string& to);
+// Writes an open file's data through to the disk: 0, or the errno value. `host_file` is the
+// system's number of the open file (a descriptor on POSIX).
+int write_through(int host_file);
+// The host's name of the device that swallows what is written and reads as empty.
+const char* null_device();
+
+// The board's two ways of ending a visit from outside: telling the door to end (SIGTERM) and
+// the caller's hang-up (SIGHUP). `note` is called when one comes, at any moment (from a
+// signal handler or another thread): it may only set flags.
+enum class EndRequest { Terminate, HangUp };
+void catch_end_requests(void (*note)(EndRequest));
+void release_end_requests();
+// A caller on a terminal line: the keys that would interrupt, quit or suspend the program are
+// the caller's bytes, never requests. Undone by restore_terminal_keys.
+void ignore_terminal_keys();
+void restore_terminal_keys();
+
+}  // namespace pc::host::os
