@@ -24,7 +24,7 @@ using pc::host::TelnetFilter;
 #define DO "\xFD"
 #define WONT "\xFC"
 #define WILL "\xFB"
-#define ECHO "\x01"
+#define OPT_ECHO "\x01"
 #define OPT200 "\xC8"
 
 std::string B(const char* text) { return std::string(text); }
@@ -46,7 +46,7 @@ const FoldCase FOLD_CASES[] = {
      B(IAC WONT OPT200 IAC WONT OPT200 IAC WONT OPT200)},
     // Every answer changes what the caller is told: none may go.
     {"a change of mind is answered each time",
-     {B(IAC DO ECHO IAC DONT ECHO IAC DO ECHO IAC DONT ECHO)}, 0, B(IAC WONT ECHO IAC WILL ECHO IAC WONT ECHO)},
+     {B(IAC DO OPT_ECHO IAC DONT OPT_ECHO IAC DO OPT_ECHO IAC DONT OPT_ECHO)}, 0, B(IAC WONT OPT_ECHO IAC WILL OPT_ECHO IAC WONT OPT_ECHO)},
 };
 
 TEST(TelnetAnswers, ARepeatOfAnAnswerStillWaitingIsFolded) {
