@@ -30,7 +30,7 @@ long peak_rss_kib(pid_t pid) {
 // Well above the 3 MiB a visit takes, far below what a buffer growing with the caller's bytes
 // reaches in a second. A sanitizer's run time keeps much more of its own.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long PEAK_RSS_LIMIT_KIB = 256 * 1024;
+constexpr long PEAK_RSS_LIMIT_KIB = 64 * 1024;
 #else
 constexpr long PEAK_RSS_LIMIT_KIB = 6 * 1024;
 #endif
@@ -146,9 +146,10 @@ TEST_P(DeafCaller, EndsAtTheTimeLimitWithItsMemorySmall) {
 
     ASSERT_TRUE(WIFEXITED(status)) << "still running after 75 s; " << read_bytes(dir.path / "door.log");
     EXPECT_EQ(WEXITSTATUS(status), 0) << read_bytes(dir.path / "door.log");
-    // The limit, the second of its message, the exit handler's second, and start-up.
+    // The limit, found within the second at which a waiting door looks at the time, the second
+    // of its message, the exit handler's second, and start-up.
     EXPECT_GE(took, std::chrono::seconds(60));
-    EXPECT_LT(took, std::chrono::seconds(64));
+    EXPECT_LT(took, milliseconds(64500));
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, PEAK_RSS_LIMIT_KIB) << "KiB at the peak";
     // The door's output filled the line and held it, and the door then read the typist no
