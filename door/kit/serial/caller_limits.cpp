@@ -26,7 +26,7 @@ bool held_output_given_up = false;
 // key wait or a pause begun since then starts the count afresh.
 std::optional<CallerLimitsWatch> held_limits;
 uint32_t watches_started = 0;
-uint32_t held_limits_watch = 0;   // watches_started when held_limits began
+uint32_t held_limits_watch = 0;  // watches_started when held_limits began
 // What the exit handler may wait for held output in all.
 std::optional<TransmitAllowance> closing_allowance;
 

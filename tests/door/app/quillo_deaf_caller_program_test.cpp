@@ -38,8 +38,8 @@ constexpr long PEAK_RSS_LIMIT_KIB = 6 * 1024;
 struct DeafCase {
     const char* name;
     bool telnet;
-    bool negotiates;   // IAC DO 200, as fast as the line takes it
-    bool types;        // Y, then lines of text at 115,200 bit/s
+    bool negotiates;  // IAC DO 200, as fast as the line takes it
+    bool types;       // Y, then lines of text at 115,200 bit/s
     bool fossil;
 };
 
@@ -128,13 +128,15 @@ TEST_P(DeafCaller, EndsAtTheTimeLimitWithItsMemorySmall) {
         if (c.types) {
             // 11,520 characters a second, ten bits each.
             const auto elapsed = std::chrono::duration_cast<milliseconds>(now - started).count();
-            due = std::min<std::size_t>(static_cast<std::size_t>(elapsed) * 1152 / 100, text.size());
+            due =
+                std::min<std::size_t>(static_cast<std::size_t>(elapsed) * 1152 / 100, text.size());
             if (due > typed) {
-                const ssize_t n = ::send(caller, text.data() + typed, due - typed, MSG_DONTWAIT | MSG_NOSIGNAL);
+                const ssize_t n =
+                    ::send(caller, text.data() + typed, due - typed, MSG_DONTWAIT | MSG_NOSIGNAL);
                 if (n > 0) typed += static_cast<std::size_t>(n);
             }
         }
-        pollfd p{caller, POLLOUT, 0};   // never POLLIN: this caller does not read
+        pollfd p{caller, POLLOUT, 0};  // never POLLIN: this caller does not read
         ::poll(&p, 1, 10);
     }
     const auto took = Clock::now() - started;
@@ -144,7 +146,8 @@ TEST_P(DeafCaller, EndsAtTheTimeLimitWithItsMemorySmall) {
     }
     ::close(caller);
 
-    ASSERT_TRUE(WIFEXITED(status)) << "still running after 75 s; " << read_bytes(dir.path / "door.log");
+    ASSERT_TRUE(WIFEXITED(status))
+        << "still running after 75 s; " << read_bytes(dir.path / "door.log");
     EXPECT_EQ(WEXITSTATUS(status), 0) << read_bytes(dir.path / "door.log");
     // The limit, found within the second at which a waiting door looks at the time, the second
     // of its message, the exit handler's second, and start-up.
@@ -155,15 +158,19 @@ TEST_P(DeafCaller, EndsAtTheTimeLimitWithItsMemorySmall) {
     // The door's output filled the line and held it, and the door then read the typist no
     // more: his own socket held him back.
     if (c.types) {
-        EXPECT_LT(typed, due / 2) << "of " << due << " characters typed: nothing held the door's output";
+        EXPECT_LT(typed, due / 2) << "of " << due
+                                  << " characters typed: nothing held the door's output";
     }
     EXPECT_EQ(read_bytes(dir.path / "quillo.dat"), message);
     EXPECT_EQ(dir.left_behind(), std::vector<std::string>{});
     RecordProperty("peak_rss_kib", static_cast<int>(peak));
-    RecordProperty("ended_after_ms", static_cast<int>(std::chrono::duration_cast<milliseconds>(took).count()));
+    RecordProperty("ended_after_ms",
+                   static_cast<int>(std::chrono::duration_cast<milliseconds>(took).count()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DeafCaller, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<DeafCase>& test) { return std::string(test.param.name); });
+                         [](const ::testing::TestParamInfo<DeafCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 }  // namespace

@@ -33,20 +33,28 @@ std::string B(const char* text) { return std::string(text); }
 struct FoldCase {
     const char* name;
     std::vector<std::string> pieces;
-    std::size_t drained;   // bytes taken off the wire's front after each piece
-    std::string answers;   // all that went on the wire after the opening offers
+    std::size_t drained;  // bytes taken off the wire's front after each piece
+    std::string answers;  // all that went on the wire after the opening offers
 };
 
 const FoldCase FOLD_CASES[] = {
-    {"one refusal for many requests while it waits", {B(IAC DO OPT200 IAC DO OPT200 IAC DO OPT200), B(IAC DO OPT200)},
-     0, B(IAC WONT OPT200)},
-    {"each side of an option on its own", {B(IAC DO OPT200 IAC WILL OPT200 IAC DO OPT200 IAC WILL OPT200)}, 0,
+    {"one refusal for many requests while it waits",
+     {B(IAC DO OPT200 IAC DO OPT200 IAC DO OPT200), B(IAC DO OPT200)},
+     0,
+     B(IAC WONT OPT200)},
+    {"each side of an option on its own",
+     {B(IAC DO OPT200 IAC WILL OPT200 IAC DO OPT200 IAC WILL OPT200)},
+     0,
      B(IAC WONT OPT200 IAC DONT OPT200)},
-    {"answered again once the last one has left", {B(IAC DO OPT200), B(IAC DO OPT200), B(IAC DO OPT200)}, 64,
+    {"answered again once the last one has left",
+     {B(IAC DO OPT200), B(IAC DO OPT200), B(IAC DO OPT200)},
+     64,
      B(IAC WONT OPT200 IAC WONT OPT200 IAC WONT OPT200)},
     // Every answer changes what the caller is told: none may go.
     {"a change of mind is answered each time",
-     {B(IAC DO OPT_ECHO IAC DONT OPT_ECHO IAC DO OPT_ECHO IAC DONT OPT_ECHO)}, 0, B(IAC WONT OPT_ECHO IAC WILL OPT_ECHO IAC WONT OPT_ECHO)},
+     {B(IAC DO OPT_ECHO IAC DONT OPT_ECHO IAC DO OPT_ECHO IAC DONT OPT_ECHO)},
+     0,
+     B(IAC WONT OPT_ECHO IAC WILL OPT_ECHO IAC WONT OPT_ECHO)},
 };
 
 TEST(TelnetAnswers, ARepeatOfAnAnswerStillWaitingIsFolded) {
@@ -55,9 +63,10 @@ TEST(TelnetAnswers, ARepeatOfAnAnswerStillWaitingIsFolded) {
         std::string wire, to_door, sent;
         filter.open(wire);
         sent = wire;
-        wire.clear();   // the offers have left
+        wire.clear();  // the offers have left
         for (const std::string& piece : c.pieces) {
-            filter.from_caller(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), to_door, wire);
+            filter.from_caller(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(),
+                               to_door, wire);
             const std::size_t leaving = std::min(c.drained, wire.size());
             sent += wire.substr(0, leaving);
             wire.erase(0, leaving);
@@ -95,7 +104,7 @@ protected:
         line->set_translation(true, false);
     }
     void TearDown() override {
-        line.reset();   // closes the door's end
+        line.reset();  // closes the door's end
         ::close(fds[0]);
     }
     // Sends what the far end's socket takes now.
@@ -114,11 +123,12 @@ std::string repeated(const std::string& unit, std::size_t times) {
 }
 
 TEST_F(DeafCallerLine, EndlessNegotiationMakesNothingGrow) {
-    const std::string asks = repeated(B(IAC DO OPT200) + B(IAC WILL OPT200) + B(IAC DO "\x20"), 300);
+    const std::string asks =
+        repeated(B(IAC DO OPT200) + B(IAC WILL OPT200) + B(IAC DO "\x20"), 300);
     std::size_t sent = 0;
     for (int round = 0; round < 2000; ++round) {
         sent += caller_sends(asks);
-        line->service();   // returns, however fast the caller sends
+        line->service();  // returns, however fast the caller sends
         ASSERT_LE(line->tx_pending(), HostLine::TX_LIMIT + 4096) << "after " << sent << " bytes";
     }
     EXPECT_GT(sent, 100u * HostLine::TX_LIMIT);
@@ -137,7 +147,8 @@ TEST_F(DeafCallerLine, AFullTransmitBufferStopsReadingUntilItDrains) {
     for (int round = 0; round < 200; ++round) {
         caller_sends(keys);
         line->service();
-        for (std::size_t at = written.size() % row.size(); line->cts(); at = (at + 1) % row.size()) {
+        for (std::size_t at = written.size() % row.size(); line->cts();
+             at = (at + 1) % row.size()) {
             line->transmit(static_cast<uint8_t>(row[at]));
             written.push_back(row[at]);
         }

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         screen_init();
-        door_state.entry_hour = 12;   // the virtual clock starts at 12:00:00
+        door_state.entry_hour = 12;  // the virtual clock starts at 12:00:00
     }
     host::Config config() override {
         host::Config c = config_with_memory_line();
@@ -43,7 +43,7 @@ protected:
             return;
         }
         line.send("\x13");
-        if (!fossil_) {   // the receive interrupt takes the XOFF
+        if (!fossil_) {  // the receive interrupt takes the XOFF
             for (int i = 0; i < 100 && !tx_paused; ++i) {
                 host::advance_clock_ms(1);
                 com_carrier();
@@ -64,8 +64,9 @@ void report_ending() {
     const uint64_t now = host::clock_ms();
     const bool on_time = now + 500 >= expected_end_ms && now <= expected_end_ms + 2000;
     std::fprintf(stderr, "%s %s", screen.c_str(), on_time ? "timing=ok" : "timing=off");
-    if (!on_time) std::fprintf(stderr, " ended at %llu ms, not %llu", static_cast<unsigned long long>(now),
-                               static_cast<unsigned long long>(expected_end_ms));
+    if (!on_time)
+        std::fprintf(stderr, " ended at %llu ms, not %llu", static_cast<unsigned long long>(now),
+                     static_cast<unsigned long long>(expected_end_ms));
 }
 
 struct LimitCase {
@@ -73,7 +74,7 @@ struct LimitCase {
     bool fossil;
     Hold hold;
     int16_t time_left;
-    int seconds;           // until the ending, the message's second included
+    int seconds;  // until the ending, the message's second included
     const char* message;
 };
 
@@ -132,7 +133,7 @@ TEST_P(HeldWhileClosing, WaitsOneAllowanceInAll) {
     const uint64_t start = host::clock_ms();
     door_puts(std::string(100, 'x').c_str());
     const uint64_t waited = host::clock_ms() - start;
-    EXPECT_GE(waited, 118000u);   // 2160 tick changes of 54.9 ms
+    EXPECT_GE(waited, 118000u);  // 2160 tick changes of 54.9 ms
     EXPECT_LE(waited, 121000u);
     host::MemoryLine line = host::memory_line(1);
     EXPECT_EQ(line.take_received(), "");
@@ -141,8 +142,9 @@ TEST_P(HeldWhileClosing, WaitsOneAllowanceInAll) {
     EXPECT_EQ(line.take_received(), "y");
 }
 
-INSTANTIATE_TEST_SUITE_P(CallerLimits, HeldWhileClosing, ::testing::Bool(),
-                         [](const auto& test) { return std::string(test.param ? "Fossil" : "Uart"); });
+INSTANTIATE_TEST_SUITE_P(CallerLimits, HeldWhileClosing, ::testing::Bool(), [](const auto& test) {
+    return std::string(test.param ? "Fossil" : "Uart");
+});
 
 // A byte that leaves ends the idle count of held output: a caller who reads, however slowly,
 // is never taken for idle while the door writes to him.
