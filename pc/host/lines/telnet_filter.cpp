@@ -49,7 +49,8 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
         break;
     }
     case TELNET_EV_SEND:
-        if (filter->door_ && filter->repeats_waiting_answer(event->data.buffer, event->data.size)) break;
+        if (filter->door_ && filter->repeats_waiting_answer(event->data.buffer, event->data.size))
+            break;
         filter->put_on_wire(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_COMPRESS:
@@ -92,9 +93,12 @@ bool TelnetFilter::repeats_waiting_answer(const char* bytes, std::size_t size) {
     const auto verb = static_cast<uint8_t>(bytes[1]);
     const auto option = static_cast<uint8_t>(bytes[2]);
     Answer* last = nullptr;
-    if (verb == TELNET_WILL || verb == TELNET_WONT) last = &ours_[option];
-    else if (verb == TELNET_DO || verb == TELNET_DONT) last = &theirs_[option];
-    else return false;
+    if (verb == TELNET_WILL || verb == TELNET_WONT)
+        last = &ours_[option];
+    else if (verb == TELNET_DO || verb == TELNET_DONT)
+        last = &theirs_[option];
+    else
+        return false;
     // Only the same answer as the last one about this option: a different one in between
     // (WONT after WILL) changes what the caller is told, and a repeat must then go out.
     if (last->verb == verb && last->end > wire_left_) return true;

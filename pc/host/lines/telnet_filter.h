@@ -57,8 +57,8 @@ private:
     bool compress_started_ = false;  // the caller asked for compression nobody agreed to
     bool in_long_subnegotiation_ = false;  // past libtelnet's buffer, until IAC SE
     bool echo_answered_ = false, sga_answered_ = false;
-    uint64_t wire_total_ = 0;    // bytes this filter has put on the wire
-    uint64_t wire_left_ = 0;     // of those, the ones that have left, as from_caller found it
+    uint64_t wire_total_ = 0;  // bytes this filter has put on the wire
+    uint64_t wire_left_ = 0;   // of those, the ones that have left, as from_caller found it
     std::array<Answer, 256> ours_{}, theirs_{};  // WILL/WONT, and DO/DONT
 };
 
