@@ -1,0 +1,10 @@
+// For the back end's own waits: a manual-reset event (a HANDLE) set whenever an end request
+// has been noted, so that a wait on it returns as a signal interrupts a wait on POSIX. The
+// waiter resets it before it looks at the requests' flags.
+#pragma once
+
+namespace pc::host::os {
+
+void* end_request_event();
+
+}  // namespace pc::host::os
