@@ -69,6 +69,9 @@ public:
     // A lone ESC is held back: read_keys is worth calling again shortly.
     bool key_pending() const;
     int key_fd() const;
+    // Where the system has no descriptor for them, what a wait for the keys watches (the
+    // console input's handle on Windows); null otherwise.
+    void* key_wait_object() const;
 
     // Around a child program: the terminal is the child's meanwhile. It gets the terminal in
     // its normal mode showing the screen down to the cursor row as plain text, with the cursor

@@ -610,6 +610,8 @@ bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
 }
 bool SysopConsole::key_pending() const { return backend_->key_pending(); }
 int SysopConsole::key_fd() const { return backend_->key_fd(); }
+// A terminal's keys are waited for on key_fd().
+void* SysopConsole::key_wait_object() const { return nullptr; }
 void SysopConsole::suspend(const ScreenFrame& frame) { backend_->suspend(frame); }
 void SysopConsole::resume() { backend_->resume(); }
 int SysopConsole::child_terminal_fd() const { return backend_->child_terminal_fd(); }
