@@ -7,4 +7,8 @@ namespace pc::host::os {
 
 void* end_request_event();
 
+// Ctrl-C as no request of the board's (true) or as one (false), as ignore_terminal_keys and
+// restore_terminal_keys make it; returns what it was.
+bool hold_interrupt_key(bool held);
+
 }  // namespace pc::host::os

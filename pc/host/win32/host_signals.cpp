@@ -57,6 +57,12 @@ void keep_handler() {
 
 void* end_request_event() { return wake_event(); }
 
+bool hold_interrupt_key(bool held) {
+    bool was = terminal_ignored.exchange(held);
+    keep_handler();
+    return was;
+}
+
 void catch_end_requests(void (*note)(EndRequest)) {
     noted = note;
     catching = true;

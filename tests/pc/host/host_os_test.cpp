@@ -229,6 +229,34 @@ TEST_F(OsFiles, DosPathsFindTheHostsNamesInAnyCase) {
     EXPECT_FALSE(drives.resolve("D:\\X", host));
 }
 
+// The system's command interpreter runs a line in the directory it is given, and its exit code
+// comes back; a program that is not there never starts.
+TEST_F(OsFiles, ChildProgramsRunInTheirDirectoryAndTellTheirExitCode) {
+    fs::create_directory(path_of(path("door")));
+    os::ChildStreams streams;
+    streams.null_input = true;
+#ifdef _WIN32
+    const std::string where_line = "cd > where.txt & exit 3";
+    const std::string quoted_line = "echo \"two  blanks\"> quoted.txt";
+#else
+    const std::string where_line = "pwd > where.txt; exit 3";
+    const std::string quoted_line = "echo \"two  blanks\"> quoted.txt";
+#endif
+    EXPECT_EQ(
+        os::run_child(os::command_interpreter("", &where_line), path("door"), streams, nullptr), 3);
+    std::string where = read_file("door/where.txt");
+    while (!where.empty() && (where.back() == '\n' || where.back() == '\r')) where.pop_back();
+    EXPECT_EQ(fs::canonical(path_of(where)), fs::canonical(path_of(path("door"))));
+
+    EXPECT_EQ(os::run_child(os::command_interpreter("", &quoted_line), dir, streams, nullptr), 0);
+    EXPECT_NE(read_file("quoted.txt").find("two  blanks"), std::string::npos)
+        << read_file("quoted.txt");
+
+    const std::string exit_line = "exit 0";
+    EXPECT_EQ(os::run_child(os::command_interpreter("", &exit_line), dir, streams, nullptr), 0);
+    EXPECT_EQ(os::run_child({path("no-such-program")}, dir, streams, nullptr), -1);
+}
+
 // The board's two requests, raised as the board raises them, reach the machine's flags; a
 // terminal's interrupt key, once the caller's, is not one of them.
 TEST(OsEndRequests, TheBoardsRequestsReachTheMachineAndTheCallersKeysDoNot) {
