@@ -106,7 +106,7 @@ struct SysopConsole::Backend {
     }
 
     void start(const ConsoleSetup& setup) {
-        if (screen) stop();
+        stop();  // a second start lets go of the first one's console handles
         *this = Backend{};
         shown.assign(SCREEN_ROWS * SCREEN_COLUMNS * 2, 0);
         if (!setup.host_process) return;
