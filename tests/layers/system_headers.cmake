@@ -1,6 +1,8 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails, naming each, when a file of the ROOMS (folders or files under ROOT) includes a header
-# of one operating system: those belong in the system's back end.
-set(system_headers "unistd\\.h|poll\\.h|termios\\.h|fcntl\\.h|signal\\.h|netdb\\.h|pthread\\.h|dirent\\.h|dlfcn\\.h|sys/[a-z_]+\\.h|netinet/|arpa/|windows\\.h|winsock2\\.h|ws2tcpip\\.h|io\\.h")
+# of one operating system or of curses: those belong in the system's back end. The files in
+# NOT_YET are let be.
+set(system_headers "unistd\\.h|poll\\.h|termios\\.h|fcntl\\.h|signal\\.h|netdb\\.h|pthread\\.h|dirent\\.h|dlfcn\\.h|sys/[a-z_]+\\.h|netinet/|arpa/|windows\\.h|winsock2\\.h|ws2tcpip\\.h|io\\.h|curses\\.h|ncursesw?/|term\\.h")
 set(found "")
 foreach(room ${ROOMS})
   if(IS_DIRECTORY ${ROOT}/${room})
@@ -14,9 +16,12 @@ foreach(room ${ROOMS})
     message(FATAL_ERROR "${room}: no sources")
   endif()
   foreach(file ${files})
+    file(RELATIVE_PATH name ${ROOT} ${file})
+    if(name IN_LIST NOT_YET)
+      continue()
+    endif()
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<(${system_headers})")
     foreach(line ${includes})
-      file(RELATIVE_PATH name ${ROOT} ${file})
       string(APPEND found "\n  ${name}: ${line}")
     endforeach()
   endforeach()

@@ -1,7 +1,5 @@
 #include "pc/host/console/bios_keys.h"
 
-#include <curses.h>
-
 #include "pc/host/util/cp437.h"
 
 namespace pc::host {
@@ -14,16 +12,16 @@ struct KeyPlace {
     uint8_t scan;
 };
 constexpr KeyPlace US_LAYOUT[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
-    {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
-    {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
     {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
-    {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
 };
 
 uint8_t scan_of(char c) {
@@ -92,31 +90,6 @@ uint16_t bios_code_for(NamedKey key) {
     case NamedKey::ShiftTab: return code(0x0F, 0);
     case NamedKey::Enter: return KEY_CODE_ENTER;
     case NamedKey::Backspace: return KEY_CODE_BACKSPACE;
-    default: return 0;
-    }
-}
-
-uint16_t bios_code_for_curses_key(int k) {
-    if (k >= KEY_F(1) && k <= KEY_F(12))
-        return bios_code_for(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (k - KEY_F(1))));
-    // Terminals of the xterm family send Shift+F1..F12 as F13..F24.
-    if (k >= KEY_F(13) && k <= KEY_F(24))
-        return bios_code_for(
-            static_cast<NamedKey>(static_cast<int>(NamedKey::ShiftF1) + (k - KEY_F(13))));
-    switch (k) {
-    case KEY_UP: return bios_code_for(NamedKey::Up);
-    case KEY_DOWN: return bios_code_for(NamedKey::Down);
-    case KEY_LEFT: return bios_code_for(NamedKey::Left);
-    case KEY_RIGHT: return bios_code_for(NamedKey::Right);
-    case KEY_HOME: case KEY_FIND: case KEY_A1: return bios_code_for(NamedKey::Home);
-    case KEY_END: case KEY_SELECT: case KEY_C1: return bios_code_for(NamedKey::End);
-    case KEY_PPAGE: case KEY_A3: return bios_code_for(NamedKey::PageUp);
-    case KEY_NPAGE: case KEY_C3: return bios_code_for(NamedKey::PageDown);
-    case KEY_IC: return bios_code_for(NamedKey::Insert);
-    case KEY_DC: return bios_code_for(NamedKey::Delete);
-    case KEY_BTAB: return bios_code_for(NamedKey::ShiftTab);
-    case KEY_ENTER: return bios_code_for(NamedKey::Enter);
-    case KEY_BACKSPACE: return bios_code_for(NamedKey::Backspace);
     default: return 0;
     }
 }

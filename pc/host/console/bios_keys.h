@@ -1,5 +1,5 @@
 // BIOS key codes (scan code << 8 | character), as INT 16h function 00h returns them, and how
-// the sysop's terminal keys become them.
+// the sysop's keys become them.
 #pragma once
 #include <cstdint>
 
@@ -18,17 +18,46 @@ uint16_t bios_code_for_alt(char c);
 
 // Keys that are not characters, by name.
 enum class NamedKey {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    ShiftF1, ShiftF2, ShiftF3, ShiftF4, ShiftF5, ShiftF6, ShiftF7, ShiftF8, ShiftF9, ShiftF10,
-    ShiftF11, ShiftF12,
-    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete, ShiftTab, Enter,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    ShiftF1,
+    ShiftF2,
+    ShiftF3,
+    ShiftF4,
+    ShiftF5,
+    ShiftF6,
+    ShiftF7,
+    ShiftF8,
+    ShiftF9,
+    ShiftF10,
+    ShiftF11,
+    ShiftF12,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    ShiftTab,
+    Enter,
     Backspace,
 };
 uint16_t bios_code_for(NamedKey key);
 
-// An ncurses key (a KEY_* value from wget_wch's KEY_CODE_YES result), or 0 when the key has
-// no BIOS code.
-uint16_t bios_code_for_curses_key(int curses_key);
 // A character from the terminal (wget_wch's OK result), with Alt when it came after ESC.
 // Unicode characters are typed in code page 437 when they have a place there.
 uint16_t bios_code_for_terminal_char(uint32_t wide, bool alt);

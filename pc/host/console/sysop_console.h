@@ -1,21 +1,21 @@
-// The sysop's console on the host: a terminal, or nothing (headless). Before the program first
-// writes video memory it is plain text; from then on ncursesw draws the PC's screen on it and
-// its keys come back as BIOS key codes.
+// The sysop's console on the host: a terminal or console window, or nothing (headless). Before
+// the program first writes video memory it is plain text; from then on the PC's screen is drawn
+// on it and its keys come back as BIOS key codes. Each system's back end defines it: ncursesw on
+// a terminal (pc/host/posix/), the Windows console (pc/host/win32/).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "pc/host/console/terminal_keys.h"
 
 namespace pc::host {
 
 struct ConsoleSetup {
-    bool want_terminal = false;    // ConsoleKind::Terminal
-    bool host_process = false;     // a real run (not an in-process test)
-    std::vector<int> line_fds;     // descriptors that carry a caller's line: never ours
+    bool want_terminal = false;  // ConsoleKind::Terminal
+    bool host_process = false;   // a real run (not an in-process test)
+    std::vector<int> line_fds;   // descriptors that carry a caller's line: never ours
 };
 
 // The PC's text screen.
@@ -27,12 +27,17 @@ struct ScreenFrame {
     int cursor_row = 0, cursor_column = 0;  // from 0
     bool cursor_visible = true;
     bool block_cursor = false;
-    bool blink = true;               // attribute bit 7 blinks (else: bright background)
-    bool monochrome = false;         // monochrome adapter attributes
+    bool blink = true;        // attribute bit 7 blinks (else: bright background)
+    bool monochrome = false;  // monochrome adapter attributes
 };
 
 class SysopConsole {
 public:
+    SysopConsole();
+    ~SysopConsole();
+    SysopConsole(const SysopConsole&) = delete;
+    SysopConsole& operator=(const SysopConsole&) = delete;
+
     void start(const ConsoleSetup& setup);
     // Gives the terminal back. In a forked child (a death test) the parent's terminal is left
     // alone.
@@ -41,15 +46,15 @@ public:
     // plain output and console input keep off it.
     void add_line_fd(int fd);
 
-    bool has_terminal() const { return tty_fd_ >= 0; }
-    bool screen_active() const { return screen_ != nullptr; }
+    bool has_terminal() const;
+    bool screen_active() const;
 
     // Plain text before the switch: on the terminal, or (headless real run) on the echo
     // descriptor. Code page 437 is shown as Unicode on a UTF-8 locale.
     void write_plain(const char* text, std::size_t length);
     // Headless real run: console output after the switch is echoed as plain text too.
     void echo(const char* text, std::size_t length);
-    bool echoing() const { return echo_fd_ >= 0 && tty_fd_ < 0; }
+    bool echoing() const;
 
     // Starts drawing the PC's screen. False when there is no usable terminal.
     bool enter_screen();
@@ -62,15 +67,18 @@ public:
     // sequence follows it, so it is worth calling again shortly even when nothing arrives.
     bool read_keys(std::deque<uint16_t>& queue, std::size_t limit);
     // A lone ESC is held back: read_keys is worth calling again shortly.
-    bool key_pending() const { return key_decoder_.pending(); }
-    int key_fd() const { return screen_ ? tty_fd_ : -1; }
+    bool key_pending() const;
+    int key_fd() const;
+    // Where the system has no descriptor for them, what a wait for the keys watches (the
+    // console input's handle on Windows); null otherwise.
+    void* key_wait_object() const;
 
     // Around a child program: the terminal is the child's meanwhile. It gets the terminal in
     // its normal mode showing the screen down to the cursor row as plain text, with the cursor
     // where the PC's is, as a DOS shell would find the screen.
     void suspend(const ScreenFrame& frame);
     void resume();
-    int child_terminal_fd() const { return tty_fd_; }
+    int child_terminal_fd() const;
 
     // A line of standard input for the program (without its line end), from the terminal
     // before the switch, or from the host's standard input on a headless real run when that
@@ -78,30 +86,12 @@ public:
     bool read_line(std::string& line);
     void beep();
 
-private:
-    void choose_plain_fds();
-    void lose_terminal();
-    void show_for_child(const ScreenFrame& frame);
-    void setup_colours();
-    void follow_resize();
-    int colour_pair(int fg, int bg) const;
+    // The system's console behind this: each back end has its own (pc/host/posix/,
+    // pc/host/win32/).
+    struct Backend;
 
-    int tty_fd_ = -1;           // the terminal: its descriptor (ours), or -1
-    int echo_fd_ = -1;
-    int input_fd_ = -1;         // headless real run: where console lines come from
-    std::vector<int> line_fds_;
-    bool utf8_ = false;
-    void* screen_ = nullptr;    // SCREEN*
-    void* out_file_ = nullptr;  // FILE*
-    void* in_file_ = nullptr;
-    int owner_pid_ = 0;
-    int colour_mode_ = 0;       // 0 none, 1 eight colours, 2 sixteen
-    bool full_redraw_ = true;
-    std::vector<uint8_t> shown_;  // what the terminal shows
-    int shown_cursor_mode_ = -1;
-    std::string pending_line_;  // read_line's buffered input
-    TerminalKeyDecoder key_decoder_;  // sequences the terminal's description did not name
-    bool keys_buffered_ = false;  // the last read stopped at the limit: curses may hold more
+private:
+    std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace pc::host

@@ -58,4 +58,24 @@ void release_end_requests();
 void ignore_terminal_keys();
 void restore_terminal_keys();
 
+// Child programs. The words that run the system's command interpreter: `chosen` when not
+// empty, else the system's own ($SHELL or /bin/sh on POSIX, %COMSPEC% or cmd.exe on Windows),
+// with the words that make it run one command `line` and end, or none for an interactive one.
+std::vector<std::string> command_interpreter(const std::string& chosen, const std::string* line);
+// Where a child's standard streams go: the sysop's terminal when there is one (on POSIX its
+// descriptor), else the program's own, with the null device for input and output where they
+// would be a caller's line.
+struct ChildStreams {
+    bool sysop_terminal = false;
+    int terminal_descriptor = -1;
+    bool null_input = false;
+    bool null_output = false;
+};
+// Runs argv (argv[0] a host path) in `directory` until it ends: its exit code, or -1 when it
+// could not start or did not exit by itself. The terminal's interrupt and quit keys are the
+// child's meanwhile. Whenever the wait is woken, `ending` is asked; once it says true, the
+// child is told to end as the board told the door.
+int run_child(const std::vector<std::string>& argv, const std::string& directory,
+              const ChildStreams& streams, bool (*ending)());
+
 }  // namespace pc::host::os

@@ -3,6 +3,7 @@
 
 #include "machine_fixture.h"
 #include "pc/host/console/bios_keys.h"
+#include "pc/host/posix/curses_keys.h"
 #include "pc/host/util/cp437.h"
 
 class Console : public MachineTest {};

@@ -1,4 +1,5 @@
 #define NCURSES_WIDECHAR 1
+// The sysop's console on a POSIX terminal, with ncursesw.
 #include "pc/host/console/sysop_console.h"
 
 #include <cerrno>
@@ -8,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <cwchar>
 #include <curses.h>
+#include <cwchar>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -19,17 +20,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "pc/host/clock/machine_clock.h"
 #include "pc/host/console/bios_keys.h"
+#include "pc/host/console/terminal_keys.h"
+#include "pc/host/posix/curses_keys.h"
 #include "pc/host/util/cp437.h"
 #include "pc/host/util/host_signals.h"
-#include "pc/host/clock/machine_clock.h"
 
 namespace pc::host {
 
 namespace {
 
 bool same_file(int a, int b) {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
 }
@@ -115,27 +119,75 @@ void size_note(char* note, std::size_t size, int columns, int rows) {
 }
 
 // PC colour numbers to curses colour numbers.
-constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 }  // namespace
 
+// The console on a terminal: ncursesw draws the screen, its keys and the terminal's own
+// sequences become BIOS codes. The calls are SysopConsole's own (see its header).
+struct SysopConsole::Backend {
+    void start(const ConsoleSetup& setup);
+    void stop();
+    void add_line_fd(int fd);
+    bool has_terminal() const { return tty_fd_ >= 0; }
+    bool screen_active() const { return screen_ != nullptr; }
+    void write_plain(const char* text, std::size_t length);
+    void echo(const char* text, std::size_t length);
+    bool echoing() const { return echo_fd_ >= 0 && tty_fd_ < 0; }
+    bool enter_screen();
+    void draw(const ScreenFrame& frame);
+    bool needs_full_redraw() const;
+    bool read_keys(std::deque<uint16_t>& queue, std::size_t limit);
+    bool key_pending() const { return key_decoder_.pending(); }
+    int key_fd() const { return screen_ ? tty_fd_ : -1; }
+    void suspend(const ScreenFrame& frame);
+    void resume();
+    int child_terminal_fd() const { return tty_fd_; }
+    bool read_line(std::string& line);
+    void beep();
+
+    void choose_plain_fds();
+    void lose_terminal();
+    void show_for_child(const ScreenFrame& frame);
+    void setup_colours();
+    void follow_resize();
+    int colour_pair(int fg, int bg) const;
+
+    int tty_fd_ = -1;  // the terminal: its descriptor (ours), or -1
+    int echo_fd_ = -1;
+    int input_fd_ = -1;  // headless real run: where console lines come from
+    std::vector<int> line_fds_;
+    bool utf8_ = false;
+    void* screen_ = nullptr;    // SCREEN*
+    void* out_file_ = nullptr;  // FILE*
+    void* in_file_ = nullptr;
+    int owner_pid_ = 0;
+    int colour_mode_ = 0;  // 0 none, 1 eight colours, 2 sixteen
+    bool full_redraw_ = true;
+    std::vector<uint8_t> shown_;  // what the terminal shows
+    int shown_cursor_mode_ = -1;
+    std::string pending_line_;        // read_line's buffered input
+    TerminalKeyDecoder key_decoder_;  // sequences the terminal's description did not name
+    bool keys_buffered_ = false;      // the last read stopped at the limit: curses may hold more
+};
+
 // Plain output of a headless run goes where it cannot reach the caller: standard output, else
 // standard error, else nowhere.
-void SysopConsole::choose_plain_fds() {
+void SysopConsole::Backend::choose_plain_fds() {
     echo_fd_ = !is_line(1, line_fds_) ? 1 : !is_line(2, line_fds_) ? 2 : -1;
     input_fd_ = !is_line(0, line_fds_) ? 0 : -1;
 }
 
-void SysopConsole::add_line_fd(int fd) {
+void SysopConsole::Backend::add_line_fd(int fd) {
     if (owner_pid_ == 0 || is_line(fd, line_fds_)) return;
     line_fds_.push_back(fd);
     if (echo_fd_ >= 0 || input_fd_ >= 0) choose_plain_fds();
 }
 
-void SysopConsole::start(const ConsoleSetup& setup) {
+void SysopConsole::Backend::start(const ConsoleSetup& setup) {
     if (screen_) stop();
-    *this = SysopConsole{};
+    *this = Backend{};
     owner_pid_ = getpid();
     shown_.assign(4000, 0);
     if (!setup.host_process) return;  // in-process tests: capture only
@@ -170,7 +222,7 @@ void SysopConsole::start(const ConsoleSetup& setup) {
     tty_fd_ = fd;
 }
 
-void SysopConsole::stop() {
+void SysopConsole::Backend::stop() {
     if (owner_pid_ != getpid()) {
         // A forked child: the terminal belongs to the parent.
         screen_ = nullptr;
@@ -193,7 +245,7 @@ void SysopConsole::stop() {
     input_fd_ = -1;
 }
 
-void SysopConsole::write_plain(const char* text, std::size_t length) {
+void SysopConsole::Backend::write_plain(const char* text, std::size_t length) {
     int fd = tty_fd_ >= 0 ? tty_fd_ : echo_fd_;
     if (fd < 0 || screen_) return;
     if (!utf8_) {
@@ -205,11 +257,11 @@ void SysopConsole::write_plain(const char* text, std::size_t length) {
     write_all(fd, out.data(), out.size());
 }
 
-void SysopConsole::echo(const char* text, std::size_t length) {
+void SysopConsole::Backend::echo(const char* text, std::size_t length) {
     if (echoing()) write_plain(text, length);
 }
 
-bool SysopConsole::enter_screen() {
+bool SysopConsole::Backend::enter_screen() {
     if (screen_) return true;
     if (tty_fd_ < 0) return false;
     int in = fcntl(tty_fd_, F_DUPFD_CLOEXEC, 3);
@@ -220,10 +272,14 @@ bool SysopConsole::enter_screen() {
     bool have_modes = tcgetattr(tty_fd_, &modes) == 0;
     SCREEN* s = (in_file && out_file) ? newterm(nullptr, out_file, in_file) : nullptr;
     if (!s) {
-        if (in_file) std::fclose(in_file);
-        else if (in >= 0) close(in);
-        if (out_file) std::fclose(out_file);
-        else if (out >= 0) close(out);
+        if (in_file)
+            std::fclose(in_file);
+        else if (in >= 0)
+            close(in);
+        if (out_file)
+            std::fclose(out_file);
+        else if (out >= 0)
+            close(out);
         lose_terminal();
         return false;
     }
@@ -242,7 +298,7 @@ bool SysopConsole::enter_screen() {
     setup_colours();
     // Our own resize handler instead of curses': the size is taken at the next draw, whether or
     // not the program reads keys meanwhile.
-    struct sigaction resize{};
+    struct sigaction resize {};
     resize.sa_handler = note_resize;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, nullptr);
@@ -255,7 +311,7 @@ bool SysopConsole::enter_screen() {
         add_capability("cnorm");
         add_capability("rmcup");
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-            struct sigaction old{};
+            struct sigaction old {};
             sigaction(sig, nullptr, &old);
             if (old.sa_handler == SIG_DFL) signal(sig, fatal_signal);
         }
@@ -264,28 +320,32 @@ bool SysopConsole::enter_screen() {
     return true;
 }
 
-void SysopConsole::setup_colours() {
+void SysopConsole::Backend::setup_colours() {
     colour_mode_ = 0;
     if (!has_colors()) return;
     start_color();
     // Pair 0 is curses' own: it becomes the PC's grey on black, so that the 8 x 8 combinations
     // fit the 64 pairs of an 8-colour terminal (the Linux console, xterm, screen, tmux) and the
     // 16 x 16 the 256 pairs of a 16-colour one.
-    if (COLORS >= 16 && COLOR_PAIRS >= 256) colour_mode_ = 2;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64) colour_mode_ = 1;
-    else return;
+    if (COLORS >= 16 && COLOR_PAIRS >= 256)
+        colour_mode_ = 2;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        colour_mode_ = 1;
+    else
+        return;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     int count = colour_mode_ == 2 ? 16 : 8;
     for (int bg = 0; bg < count; ++bg)
         for (int fg = 0; fg < count; ++fg) {
             int pair = colour_pair(fg, bg);
             if (pair == 0) continue;
-            init_pair(static_cast<short>(pair), static_cast<short>(CURSES_COLOUR[fg & 7] + (fg & 8)),
+            init_pair(static_cast<short>(pair),
+                      static_cast<short>(CURSES_COLOUR[fg & 7] + (fg & 8)),
                       static_cast<short>(CURSES_COLOUR[bg & 7] + (bg & 8)));
         }
 }
 
-int SysopConsole::colour_pair(int fg, int bg) const {
+int SysopConsole::Backend::colour_pair(int fg, int bg) const {
     if (colour_mode_ == 0) return 0;
     int count = colour_mode_ == 2 ? 16 : 8;
     int combination = (fg & (count - 1)) + count * (bg & (count - 1));
@@ -296,9 +356,11 @@ int SysopConsole::colour_pair(int fg, int bg) const {
     return combination;
 }
 
-bool SysopConsole::needs_full_redraw() const { return full_redraw_ || terminal_resized != 0; }
+bool SysopConsole::Backend::needs_full_redraw() const {
+    return full_redraw_ || terminal_resized != 0;
+}
 
-void SysopConsole::follow_resize() {
+void SysopConsole::Backend::follow_resize() {
     terminal_resized = 0;
     winsize size{};
     if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -306,7 +368,7 @@ void SysopConsole::follow_resize() {
     full_redraw_ = true;
 }
 
-void SysopConsole::draw(const ScreenFrame& frame) {
+void SysopConsole::Backend::draw(const ScreenFrame& frame) {
     if (!screen_) return;
     set_term(static_cast<SCREEN*>(screen_));
     if (terminal_resized) follow_resize();
@@ -336,9 +398,12 @@ void SysopConsole::draw(const ScreenFrame& frame) {
             if (frame.monochrome) {
                 // Monochrome adapter: underline, intensity, reverse; no colours.
                 int base = attr & 0x77;
-                if (base == 0x00) ch = ' ';
-                else if (base == 0x70) a |= A_REVERSE;
-                else if ((attr & 0x07) == 0x01) a |= A_UNDERLINE;
+                if (base == 0x00)
+                    ch = ' ';
+                else if (base == 0x70)
+                    a |= A_REVERSE;
+                else if ((attr & 0x07) == 0x01)
+                    a |= A_UNDERLINE;
                 if (attr & 0x08) a |= A_BOLD;
                 fg = 7;
                 bg = 0;
@@ -373,7 +438,7 @@ void SysopConsole::draw(const ScreenFrame& frame) {
     doupdate();
 }
 
-bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
+bool SysopConsole::Backend::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
     if (!screen_) return false;
     pollfd p{tty_fd_, POLLIN, 0};
     int ready = ::poll(&p, 1, 0);
@@ -394,8 +459,8 @@ bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
                 full_redraw_ = true;
                 continue;
             }
-            key_decoder_.put_key(bios_code_for_curses_key(static_cast<int>(wc)), host_monotonic_us(),
-                                 queue);
+            key_decoder_.put_key(bios_code_for_curses_key(static_cast<int>(wc)),
+                                 host_monotonic_us(), queue);
         } else {
             key_decoder_.put_char(static_cast<char32_t>(wc), host_monotonic_us(), queue);
         }
@@ -407,7 +472,7 @@ bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
     return queue.size() > before;
 }
 
-void SysopConsole::suspend(const ScreenFrame& frame) {
+void SysopConsole::Backend::suspend(const ScreenFrame& frame) {
     if (!screen_) return;
     set_term(static_cast<SCREEN*>(screen_));
     def_prog_mode();
@@ -416,7 +481,7 @@ void SysopConsole::suspend(const ScreenFrame& frame) {
     show_for_child(frame);
 }
 
-void SysopConsole::show_for_child(const ScreenFrame& frame) {
+void SysopConsole::Backend::show_for_child(const ScreenFrame& frame) {
     // The terminal's own screen (not the one ncurses drew on) gets the PC's, plainly: the
     // child writes under what the program left there, as it would on DOS.
     int rows = LINES < 25 ? LINES : 25, columns = COLS < 80 ? COLS : 80;
@@ -427,8 +492,10 @@ void SysopConsole::show_for_child(const ScreenFrame& frame) {
     int first = cursor_row >= rows ? cursor_row - rows + 1 : 0;  // the rows the terminal holds
     const char* cup = capability_text("cup");
     std::string out;
-    if (const char* clear = capability_text("clear")) add_padded(out, clear);
-    else out += "\r\n";
+    if (const char* clear = capability_text("clear"))
+        add_padded(out, clear);
+    else
+        out += "\r\n";
     auto add_cell = [&](uint8_t ch) {
         if (ch >= 0x20 && ch < 0x7F) {
             out.push_back(static_cast<char>(ch));
@@ -440,8 +507,10 @@ void SysopConsole::show_for_child(const ScreenFrame& frame) {
             char bytes[MB_LEN_MAX];
             std::mbstate_t state{};
             std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(cp437_glyph(ch)), &state);
-            if (n == static_cast<std::size_t>(-1)) out.push_back('?');
-            else out.append(bytes, n);
+            if (n == static_cast<std::size_t>(-1))
+                out.push_back('?');
+            else
+                out.append(bytes, n);
         }
     };
     for (int r = first; r <= cursor_row; ++r) {
@@ -450,8 +519,10 @@ void SysopConsole::show_for_child(const ScreenFrame& frame) {
         while (n > 0 && (cells[(n - 1) * 2] == 0x20 || cells[(n - 1) * 2] == 0)) --n;
         // The terminal's last cell would scroll it on terminals that wrap at once.
         if (r - first == LINES - 1 && n == COLS) --n;
-        if (cup) add_padded(out, tiparm(cup, r - first, 0));
-        else if (r > first) out += "\r\n";
+        if (cup)
+            add_padded(out, tiparm(cup, r - first, 0));
+        else if (r > first)
+            out += "\r\n";
         for (int c = 0; c < n; ++c) add_cell(cells[c * 2]);
     }
     if (cup) {
@@ -464,7 +535,7 @@ void SysopConsole::show_for_child(const ScreenFrame& frame) {
     write_all(tty_fd_, out.data(), out.size());
 }
 
-void SysopConsole::resume() {
+void SysopConsole::Backend::resume() {
     if (!screen_) return;
     set_term(static_cast<SCREEN*>(screen_));
     reset_prog_mode();
@@ -473,7 +544,7 @@ void SysopConsole::resume() {
     shown_cursor_mode_ = -1;
 }
 
-void SysopConsole::lose_terminal() {
+void SysopConsole::Backend::lose_terminal() {
     // The terminal hung up: from here on the console is headless.
     if (screen_) {
         delscreen(static_cast<SCREEN*>(screen_));
@@ -484,7 +555,7 @@ void SysopConsole::lose_terminal() {
     tty_fd_ = -1;
 }
 
-bool SysopConsole::read_line(std::string& line) {
+bool SysopConsole::Backend::read_line(std::string& line) {
     int fd = tty_fd_ >= 0 ? tty_fd_ : input_fd_;
     if (fd < 0 || screen_) return false;
     line.clear();
@@ -512,11 +583,39 @@ bool SysopConsole::read_line(std::string& line) {
     }
 }
 
-void SysopConsole::beep() {
+void SysopConsole::Backend::beep() {
     if (screen_) {
         set_term(static_cast<SCREEN*>(screen_));
         ::beep();
     }
 }
+
+SysopConsole::SysopConsole() : backend_(std::make_unique<Backend>()) {}
+SysopConsole::~SysopConsole() = default;
+void SysopConsole::start(const ConsoleSetup& setup) { backend_->start(setup); }
+void SysopConsole::stop() { backend_->stop(); }
+void SysopConsole::add_line_fd(int fd) { backend_->add_line_fd(fd); }
+bool SysopConsole::has_terminal() const { return backend_->has_terminal(); }
+bool SysopConsole::screen_active() const { return backend_->screen_active(); }
+void SysopConsole::write_plain(const char* text, std::size_t length) {
+    backend_->write_plain(text, length);
+}
+void SysopConsole::echo(const char* text, std::size_t length) { backend_->echo(text, length); }
+bool SysopConsole::echoing() const { return backend_->echoing(); }
+bool SysopConsole::enter_screen() { return backend_->enter_screen(); }
+void SysopConsole::draw(const ScreenFrame& frame) { backend_->draw(frame); }
+bool SysopConsole::needs_full_redraw() const { return backend_->needs_full_redraw(); }
+bool SysopConsole::read_keys(std::deque<uint16_t>& queue, std::size_t limit) {
+    return backend_->read_keys(queue, limit);
+}
+bool SysopConsole::key_pending() const { return backend_->key_pending(); }
+int SysopConsole::key_fd() const { return backend_->key_fd(); }
+// A terminal's keys are waited for on key_fd().
+void* SysopConsole::key_wait_object() const { return nullptr; }
+void SysopConsole::suspend(const ScreenFrame& frame) { backend_->suspend(frame); }
+void SysopConsole::resume() { backend_->resume(); }
+int SysopConsole::child_terminal_fd() const { return backend_->child_terminal_fd(); }
+bool SysopConsole::read_line(std::string& line) { return backend_->read_line(line); }
+void SysopConsole::beep() { backend_->beep(); }
 
 }  // namespace pc::host
