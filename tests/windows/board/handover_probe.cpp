@@ -1,16 +1,20 @@
-// A door that only takes the caller's socket from DOOR32.SYS, for the stand-in board's own
-// test: says whether the handed handle worked as it came or only as this process's own copy
-// (Wine's sockets answer send and getsockopt only in the process that made them), then echoes
-// one line in capitals and ends.
+// A door that only takes the caller's socket from DOOR32.SYS, as the stand-in PC's Windows back
+// end adopts it, for the stand-in board's own test: says whether the handed handle worked as it
+// came or only as this process's own copy (Wine's sockets answer send and getsockopt only in
+// the process that made them), then echoes one line in capitals and ends.
 //
 // Usage: handover_probe DROP_DIR
-#include <windows.h>
+// Winsock before the rest of Windows, as its header asks.
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "pc/host/os/host_os.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -25,18 +29,10 @@ int main(int argc, char** argv) {
 
     WSADATA wsa;
     if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 4;
-    int type = 0, size = sizeof type;
-    const char* how = "as handed";
-    SOCKET s = handed;
-    if (getsockopt(handed, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) != 0) {
-        if (WSAGetLastError() != WSAENOTSOCK) return 5;
-        WSAPROTOCOL_INFOW info;
-        if (WSADuplicateSocketW(handed, GetCurrentProcessId(), &info) != 0) return 6;
-        s = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
-                       WSA_FLAG_OVERLAPPED);
-        if (s == INVALID_SOCKET) return 7;
-        how = "as its own copy";
-    }
+    const int adopted = pc::host::os::adopt_handed_socket(static_cast<int>(handed));
+    if (adopted < 0) return 5;
+    SOCKET s = static_cast<SOCKET>(adopted);
+    const char* how = s == handed ? "as handed" : "as its own copy";
     std::string reply = std::string("probe: the socket works ") + how + "\r\n";
     if (send(s, reply.data(), static_cast<int>(reply.size()), 0) != static_cast<int>(reply.size()))
         return 8;

@@ -8,8 +8,10 @@
 //                       PROGRAM [ARGUMENT...]
 // Prints "port N" once listening and "door exited N" when the door has ended; then closes the
 // caller's connection, as a board does when the door returns.
-#include <windows.h>
+// Winsock before the rest of Windows, as its header asks.
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
