@@ -58,6 +58,18 @@ void release_end_requests();
 void ignore_terminal_keys();
 void restore_terminal_keys();
 
+// The host's sleep: until one of `waits` is ready or timeout_us has passed. A waitable is a
+// descriptor on POSIX, waited on for input, for room to write, or both; on Windows a handle
+// that is signalled (an event a line set up, the console's input), whatever the flags say.
+// Sets each one's ready and returns how many are; 0 on time-out or an interrupted wait.
+struct Waitable {
+    int handle = -1;
+    bool input = true;
+    bool output = false;
+    bool ready = false;
+};
+int wait_for(std::vector<Waitable>& waits, uint64_t timeout_us);
+
 // The caller's connections and devices, made before the program starts. A handle is the
 // system's number of an open socket or device (a descriptor on POSIX), -1 for none. On
 // failure, `error` is the system's own words; host_unknown says the name was not found, and
