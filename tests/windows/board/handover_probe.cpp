@@ -1,7 +1,8 @@
 // A door that only takes the caller's socket from DOOR32.SYS, as the stand-in PC's Windows back
-// end adopts it, for the stand-in board's own test: says whether the handed handle worked as it
-// came or only as this process's own copy (Wine's sockets answer send and getsockopt only in
-// the process that made them), then echoes one line in capitals and ends.
+// end adopts it and carries it (asleep between the caller's bytes), for the stand-in board's own
+// test: says whether the handed handle worked as it came or only as this process's own copy (Wine's
+// sockets answer send and getsockopt only in the process that made them), then echoes one line in
+// capitals and ends.
 //
 // Usage: handover_probe DROP_DIR
 // Winsock before the rest of Windows, as its header asks.
@@ -14,7 +15,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <vector>
+
 #include "pc/host/os/host_os.h"
+#include "pc/host/win32/line_channel.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -31,19 +35,30 @@ int main(int argc, char** argv) {
     if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 4;
     const int adopted = pc::host::os::adopt_handed_socket(static_cast<int>(handed));
     if (adopted < 0) return 5;
-    SOCKET s = static_cast<SOCKET>(adopted);
-    const char* how = s == handed ? "as handed" : "as its own copy";
-    std::string reply = std::string("probe: the socket works ") + how + "\r\n";
-    if (send(s, reply.data(), static_cast<int>(reply.size()), 0) != static_cast<int>(reply.size()))
+    const char* how = adopted == static_cast<int>(handed) ? "as handed" : "as its own copy";
+    // Through the channel the Windows lines use, asleep between the caller's bytes.
+    auto channel = pc::host::win32::socket_channel(adopted, adopted != static_cast<int>(handed));
+    const std::string reply = std::string("probe: the socket works ") + how + "\r\n";
+    if (channel->write(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()) !=
+        static_cast<long>(reply.size()))
         return 8;
     std::string typed;
-    char c;
-    while (recv(s, &c, 1, 0) == 1 && c != '\n')
-        typed += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    while (typed.empty() || typed.back() != '\n') {
+        std::vector<pc::host::os::Waitable> waits;
+        channel->add_waits(waits);
+        pc::host::os::wait_for(waits, 10'000'000);
+        uint8_t bytes[64];
+        long n;
+        while ((n = channel->read(bytes, sizeof bytes)) > 0)
+            for (long i = 0; i < n; ++i) typed += static_cast<char>(std::toupper(bytes[i]));
+        if (n < 0) return 9;
+    }
+    typed.pop_back();
     typed += "\r\n";
-    if (send(s, typed.data(), static_cast<int>(typed.size()), 0) != static_cast<int>(typed.size()))
-        return 9;
-    if (s != handed) closesocket(s);
+    if (channel->write(reinterpret_cast<const uint8_t*>(typed.data()), typed.size()) !=
+        static_cast<long>(typed.size()))
+        return 10;
+    channel.reset();
     WSACleanup();
     return 0;
 }
