@@ -94,6 +94,13 @@ pid_t open_drained_caller(unsigned unread_seconds) {
     door_state.connect_speed = 115200;
     com_open(1);
     com_configure(115200, 8, 0, 1);
+    // A held transmit keeps the caller's limits: the caller has an hour from now.
+    door_state.time_left = 60;
+    TimeOfDay now;
+    door_time_of_day(&now);
+    door_state.entry_hour = now.hour;
+    door_state.entry_minute = now.minute;
+    door_state.entry_second = now.second;
     return reader;
 }
 

@@ -1,7 +1,7 @@
 // The FOSSIL back end: every operation is one call of interrupt 14h.
 #include "door/kit/serial/fossil_driver.h"
 
-#include "door/kit/serial/key_input.h"
+#include "door/kit/serial/caller_limits.h"
 #include "pc/cpu.h"
 #include "pc/fossil.h"
 #include "pc/memory.h"
@@ -70,8 +70,9 @@ int16_t fossil_read_byte() {
 }
 
 // The FOSSIL's own transmit waits for room with no thought of the caller's limits: while the
-// caller's XOFF (or CTS) keeps its buffer full, the kit waits here instead, as a key wait
-// does. With the carrier gone nothing holds the byte, and the transmit returns at once.
+// caller's XOFF (or CTS, or a caller who does not read) keeps its buffer full, the kit waits
+// here instead, as a key wait does. With the carrier gone nothing holds the byte, and the
+// transmit returns at once.
 void fossil_write_byte(uint8_t byte) {
     HeldOutputWatch held;
     for (;;) {
@@ -80,6 +81,7 @@ void fossil_write_byte(uint8_t byte) {
         if (!held.keep_waiting()) return;
     }
     call(pc::FOSSIL_TRANSMIT, byte);
+    held.sent();
 }
 
 int16_t fossil_byte_waiting() { return (call(pc::FOSSIL_STATUS).ah() & pc::FOSSIL_AH_DATA_READY) ? 1 : 0; }

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int32_t INACTIVITY_PERIOD_SECONDS = 60;
-constexpr int INACTIVITY_PERIODS = 3;
-
 bool remote() { return door_state.connect_speed != 0; }
 
 // The caller's byte stream as keys. Enter arrives as CR, CR LF or CR NUL depending on the
@@ -33,58 +30,7 @@ bool after_caller_cr = false;
 KeySequenceFilter caller_sequences;
 KeySequenceWait caller_sequence_wait;
 
-// Once a limit has ended the visit, or the exit handler runs, nothing more waits for the caller
-// to let held output go: the limit's message and the closing lines reach the sysop's screen,
-// and the program ends.
-bool closing = false;
-bool held_output_given_up = false;
-
-[[noreturn]] void end_visit(const char* message) {
-    held_output_given_up = true;
-    door_set_colour(14, 0);
-    door_printf("%s", message);
-    door_delay_ms(1000);
-    std::exit(0);
-}
-
 }  // namespace
-
-CallerLimitsWatch::CallerLimitsWatch() : period_start_(door_seconds_of_day()) {
-    door_status_line();
-}
-
-void CallerLimitsWatch::check() {
-    door_end_if_carrier_lost();
-    if (const char* message = reached()) end_visit(message);
-}
-
-const char* CallerLimitsWatch::reached() {
-    const int32_t now = door_seconds_of_day();
-    if (door_elapsed_seconds(period_start_, now) > INACTIVITY_PERIOD_SECONDS) {
-        door_status_line();
-        period_start_ = now;
-        if (++periods_ >= INACTIVITY_PERIODS) return "\nKeyboard input time has expired!\n";
-    }
-    if (door_minutes_left() < 1) return "\nSorry, your time has expired!\n";
-    return nullptr;
-}
-
-bool HeldOutputWatch::keep_waiting() {
-    if (held_output_given_up) return false;
-    if (!limits_) limits_.emplace();
-    if (const char* message = limits_->reached()) {
-        // The exit handler is already ending the visit: only the output is given up.
-        if (closing) {
-            held_output_given_up = true;
-            return false;
-        }
-        end_visit(message);
-    }
-    release_time_slice();
-    return true;
-}
-
-void door_visit_closing() { closing = true; }
 
 // One watch over the caller's limits for the whole wait, the bytes of a terminal key's
 // sequence included; a sysop command starts it afresh.
@@ -112,8 +58,6 @@ void key_input_reset_for_tests() {
     held_caller_byte = -1;
     after_caller_cr = false;
     caller_sequences.reset();
-    closing = false;
-    held_output_given_up = false;
 }
 
 namespace {
@@ -167,10 +111,6 @@ int16_t caller_key() {
         case KeyPart::Inside: caller_sequence_wait.start(); break;
         }
     }
-}
-
-void door_end_if_carrier_lost() {
-    if (remote() && !com_carrier()) std::exit(0);
 }
 
 int16_t local_key_waiting() {

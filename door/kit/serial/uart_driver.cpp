@@ -2,7 +2,7 @@
 // ring, and polled transmit with a time allowance on the BIOS tick count.
 #include "door/kit/serial/uart_driver.h"
 
-#include "door/kit/serial/key_input.h"
+#include "door/kit/serial/caller_limits.h"
 #include "door/kit/startup/door_state.h"
 #include "pc/cpu.h"
 #include "pc/uart16550_regs.h"
@@ -49,9 +49,6 @@ constexpr uint8_t END_OF_INTERRUPT = 0x20;
 
 constexpr uint8_t XON = 0x11, XOFF = 0x13;
 
-// About 119 seconds of tick changes before a byte that cannot leave is given up.
-constexpr int16_t TRANSMIT_ALLOWANCE_TICKS = 2160;
-
 uint8_t reg(uint16_t offset) { return pc::inp(static_cast<uint16_t>(uart_base + offset)); }
 void set_reg(uint16_t offset, uint8_t value) {
     pc::outp(static_cast<uint16_t>(uart_base + offset), value);
@@ -93,27 +90,6 @@ void store_received(uint8_t byte) {
         set_reg(pc::UART_MCR, static_cast<uint8_t>(reg(pc::UART_MCR) & ~pc::UART_MCR_RTS));
     }
 }
-
-uint16_t tick_count() { return pc::peekw(pc::BIOS_DATA_SEGMENT, pc::BDA_TICK_COUNT); }
-
-// Counts changes of the tick count, so a wait is bounded whatever the processor's speed.
-class TransmitAllowance {
-public:
-    TransmitAllowance() : last_(tick_count()) {}
-    // False once the allowance is used up.
-    bool left() {
-        const uint16_t now = tick_count();
-        if (now != last_) {
-            last_ = now;
-            --ticks_left_;
-        }
-        return ticks_left_ > 0;
-    }
-
-private:
-    uint16_t last_;
-    int16_t ticks_left_ = TRANSMIT_ALLOWANCE_TICKS;
-};
 
 }  // namespace
 
@@ -243,26 +219,33 @@ void uart_set_dtr(int16_t raise) {
 }
 
 // Every byte leaves through here: the caller waits until the UART has taken it, or until
-// the allowance is used up, when the byte is dropped without a word.
+// the allowance is used up, when the byte is dropped without a word. Whatever holds the byte
+// back (CTS down, the caller's XOFF, a UART that never empties), the caller's limits hold
+// meanwhile, and one that ends the visit gives up what is held; so does a lost carrier.
 void uart_send_byte(uint8_t byte) {
     TransmitAllowance allowance;
+    HeldOutputWatch held;
     pc::disable();
     raise_modem_outputs();
     pc::enable();
     if (cts_flow) {
-        while (!(reg(pc::UART_MSR) & pc::UART_MSR_CTS))
-            if (!allowance.left()) return;
+        for (;;) {
+            const uint8_t status = reg(pc::UART_MSR);
+            if (status & pc::UART_MSR_CTS) break;
+            if (!(status & pc::UART_MSR_DCD)) return;
+            if (!allowance.left() || !held.keep_waiting()) return;
+        }
     }
     // A caller's XOFF holds output for as long as the caller stays on the line, and within
-    // his limits; a limit that ends the visit gives up what is held.
+    // his limits.
     if (xon_xoff_flow && tx_paused) {
-        HeldOutputWatch held;
         while (tx_paused && (reg(pc::UART_MSR) & pc::UART_MSR_DCD))
             if (!held.keep_waiting()) return;
     }
     while (!(reg(pc::UART_LSR) & pc::UART_LSR_THRE))
-        if (!allowance.left()) return;
+        if (!allowance.left() || !held.keep_waiting()) return;
     pc::disable();
     set_reg(pc::UART_THR, byte);
     pc::enable();
+    held.sent();
 }

@@ -3,6 +3,7 @@
 #include "door/kit/console/chat_mode.h"
 #include "door/kit/console/local_ansi.h"
 #include "door/kit/console/screen.h"
+#include "door/kit/serial/caller_limits.h"
 #include "door/kit/serial/fossil_driver.h"
 #include "door/kit/serial/key_input.h"
 #include "door/kit/serial/millisecond_clock.h"
@@ -19,4 +20,5 @@ void door_kit_reset_for_tests() {
     millisecond_clock_reset_for_tests();
     chat_mode_reset_for_tests();
     key_input_reset_for_tests();
+    caller_limits_reset_for_tests();
 }

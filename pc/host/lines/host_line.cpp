@@ -217,11 +217,17 @@ FdHostLine::FdHostLine(int in_fd, int out_fd, bool standard_streams, bool keep_t
 
 FdHostLine::~FdHostLine() { FdHostLine::close(); }
 
-bool FdHostLine::read_some() {
-    if (!carrier_ || rx_.size() >= RX_LIMIT) return false;
+bool FdHostLine::reading() const {
+    // Telnet answers to the caller's own bytes wait in tx_ beside the program's output: a
+    // caller who reads nothing is not read either once that reaches the limit, and TCP's flow
+    // control holds him back until it drains.
+    return carrier_ && rx_.size() < RX_LIMIT && tx_.size() < TX_LIMIT;
+}
+
+bool FdHostLine::read_some(std::size_t& budget) {
+    if (!reading() || budget == 0) return false;
     uint8_t buffer[4096];
-    std::size_t room = RX_LIMIT - rx_.size();
-    std::size_t want = room < sizeof buffer ? room : sizeof buffer;
+    std::size_t want = std::min({RX_LIMIT - rx_.size(), sizeof buffer, budget});
     ssize_t n;
     if (in_socket_) {
         n = recv(in_fd_, buffer, want, MSG_DONTWAIT);
@@ -232,6 +238,7 @@ bool FdHostLine::read_some() {
         n = read(in_fd_, buffer, want);
     }
     if (n > 0) {
+        budget -= static_cast<std::size_t>(n);
         arrived(buffer, static_cast<std::size_t>(n));
         return true;
     }
@@ -274,8 +281,11 @@ void FdHostLine::write_some() {
 bool FdHostLine::service() {
     if (gone() || !carrier_) return false;
     bool changed = false;
-    // Read before concluding anything from a hang-up, so the last bytes are not lost.
-    while (read_some()) changed = true;
+    // Read before concluding anything from a hang-up, so the last bytes are not lost. However
+    // fast the caller sends (bytes that never reach rx_, such as telnet negotiation), the
+    // program gets its turn after a receive buffer's worth.
+    std::size_t budget = RX_LIMIT;
+    while (read_some(budget)) changed = true;
     if (carrier_) write_some();
     return changed;
 }
@@ -286,7 +296,7 @@ void FdHostLine::send_pending() {
 
 void FdHostLine::add_poll_fds(std::vector<pollfd>& fds) const {
     if (gone() || !carrier_) return;
-    short in_events = rx_.size() < RX_LIMIT ? POLLIN : 0;
+    short in_events = reading() ? POLLIN : 0;
     bool out = !tx_.empty() && may_send();
     if (in_fd_ == out_fd_) {
         short events = static_cast<short>(in_events | (out ? POLLOUT : 0));

@@ -116,6 +116,10 @@ public:
     // Closes what the line holds on the host.
     virtual void close() {}
 
+    // What a line holds, whatever the caller sends: from TX_LIMIT bytes waiting for the caller
+    // the port sees CTS down, and nothing more is read from the caller while that much waits
+    // (telnet answers included) or RX_LIMIT bytes are unread; either goes past its bound by one
+    // read's worth at most.
     static constexpr std::size_t TX_LIMIT = 16384;
     static constexpr std::size_t RX_LIMIT = 65536;
 
@@ -222,7 +226,8 @@ protected:
     bool gone() const { return gone_ || closed_; }
 
 private:
-    bool read_some();
+    bool reading() const;
+    bool read_some(std::size_t& budget);
     void write_some();
 
     int in_fd_, out_fd_;

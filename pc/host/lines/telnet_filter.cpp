@@ -1,5 +1,6 @@
 #include "pc/host/lines/telnet_filter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <libtelnet.h>
 
@@ -42,7 +43,9 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
         break;
     }
     case TELNET_EV_SEND:
-        if (filter->wire_) filter->wire_->append(event->data.buffer, event->data.size);
+        if (filter->door_ && filter->repeats_waiting_answer(event->data.buffer, event->data.size))
+            break;
+        filter->put_on_wire(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_COMPRESS:
         if (event->compress.state) filter->compress_started_ = true;
@@ -80,6 +83,31 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* self) {
     }
 }
 
+void TelnetFilter::put_on_wire(const char* bytes, std::size_t size) {
+    if (!wire_) return;
+    wire_->append(bytes, size);
+    wire_total_ += size;
+}
+
+bool TelnetFilter::repeats_waiting_answer(const char* bytes, std::size_t size) {
+    // libtelnet sends each answer whole: IAC, the verb, the option.
+    if (size != 3 || static_cast<uint8_t>(bytes[0]) != TELNET_IAC) return false;
+    const auto verb = static_cast<uint8_t>(bytes[1]);
+    const auto option = static_cast<uint8_t>(bytes[2]);
+    Answer* last = nullptr;
+    if (verb == TELNET_WILL || verb == TELNET_WONT)
+        last = &ours_[option];
+    else if (verb == TELNET_DO || verb == TELNET_DONT)
+        last = &theirs_[option];
+    else
+        return false;
+    // Only the same answer as the last one about this option: a different one in between
+    // (WONT after WILL) changes what the caller is told, and a repeat must then go out.
+    if (last->verb == verb && last->end > wire_left_) return true;
+    *last = {verb, wire_total_ + size};
+    return false;
+}
+
 void TelnetFilter::feed(const char* bytes, std::size_t size) {
     // libtelnet starts inflating on a compression subnegotiation whether or not the option
     // was agreed, and nobody agreed here. Such a subnegotiation ends at IAC SE, but also at IAC
@@ -103,6 +131,7 @@ void TelnetFilter::from_caller(const uint8_t* bytes, std::size_t size, std::stri
                                std::string& to_caller) {
     door_ = &to_door;
     wire_ = &to_caller;
+    wire_left_ = wire_total_ - std::min<uint64_t>(wire_total_, to_caller.size());
     feed(reinterpret_cast<const char*>(bytes), size);
     door_ = nullptr;
     wire_ = nullptr;

@@ -331,6 +331,8 @@ TEST_F(UartTest, ANearlyFullRingHoldsTheLineWithRtsUntilItIsReadDown) {
 
 TEST_F(UartTest, ByteThatCtsNeverAllowsIsDroppedAfterTheAllowance) {
     open_remote(1);
+    door_state.time_left = 60;    // the caller's limits are further off than the allowance
+    door_state.entry_hour = 12;   // the virtual clock starts at 12:00:00
     line.set_cts(false);
     const uint64_t start = host::clock_ms();
     com_write_byte('x');
