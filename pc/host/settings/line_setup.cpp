@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "pc/host/lines/os_lines.h"
 #include "pc/host/os/host_os.h"
 #include "pc/host/settings/setting_echo.h"
 
@@ -194,15 +195,12 @@ bool open_line_endpoint(LineConfig& line, std::string& why) {
 std::unique_ptr<HostLine> make_host_line(const LineConfig& c, const std::string& name, bool announce) {
     std::unique_ptr<HostLine> line;
     switch (c.kind) {
-    case LineKind::Stdio: line = std::make_unique<FdHostLine>(0, 1, true); break;
+    case LineKind::Stdio: line = standard_streams_line(); break;
     case LineKind::Descriptor: {
-        int handle = os::adopt_handed_socket(c.descriptor);
-        line = std::make_unique<FdHostLine>(handle, handle, false);
+        line = socket_line(os::adopt_handed_socket(c.descriptor));
         break;
     }
-    case LineKind::TcpConnect:
-        line = std::make_unique<FdHostLine>(c.descriptor, c.descriptor, false);
-        break;
+    case LineKind::TcpConnect: line = socket_line(c.descriptor); break;
     case LineKind::TcpListen: {
         if (announce) {
             std::string where = shown(c.host.empty() ? LOOPBACK : c.host, c.port);
@@ -210,10 +208,10 @@ std::unique_ptr<HostLine> make_host_line(const LineConfig& c, const std::string&
         }
         int caller = os::accept_one_caller(c.descriptor);
         if (caller < 0) return nullptr;  // no caller: a port with nobody on it
-        line = std::make_unique<FdHostLine>(caller, caller, false);
+        line = socket_line(caller);
         break;
     }
-    case LineKind::Serial: line = std::make_unique<SerialHostLine>(c.descriptor); break;
+    case LineKind::Serial: line = serial_line(c.descriptor); break;
     case LineKind::Memory: line = std::make_unique<MemoryHostLine>(); break;
     default: return nullptr;
     }

@@ -112,6 +112,7 @@ public:
         }
         return static_cast<long>(size);
     }
+    bool sending() const override { return writing_ && !HasOverlappedIoCompleted(&written_); }
     void add_waits(std::vector<os::Waitable>& waits) override {
         if (waiting_) waits.push_back({as_handle(status_.hEvent)});
         if (writing_) waits.push_back({as_handle(written_.hEvent)});

@@ -21,6 +21,8 @@ public:
     virtual long read(uint8_t* bytes, std::size_t size) = 0;
     // As many as go without waiting: the count (0: none go now), -1 once the far end has gone.
     virtual long write(const uint8_t* bytes, std::size_t size) = 0;
+    // Whether written bytes are still on their way out (a COM port's overlapped write).
+    virtual bool sending() const { return false; }
     // What the sleep waits on for this channel; reading, and writing until it says 0, re-arm it.
     virtual void add_waits(std::vector<os::Waitable>& waits) = 0;
     // The modem's lines: a socket's carrier is its connection, and it never holds CTS back.
