@@ -114,6 +114,7 @@ public:
     }
     bool sending() const override { return writing_ && !HasOverlappedIoCompleted(&written_); }
     void add_waits(std::vector<os::Waitable>& waits) override {
+        arm_status_wait();
         if (waiting_) waits.push_back({as_handle(status_.hEvent)});
         if (writing_) waits.push_back({as_handle(written_.hEvent)});
     }

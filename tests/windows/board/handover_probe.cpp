@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     while (typed.empty() || typed.back() != '\n') {
         std::vector<pc::host::os::Waitable> waits;
         channel->add_waits(waits);
-        pc::host::os::wait_for(waits, 10'000'000);
+        // The caller types within seconds: a wait that runs out never woke for him.
+        if (pc::host::os::wait_for(waits, 10'000'000) == 0) return 11;
         uint8_t bytes[64];
         long n;
         while ((n = channel->read(bytes, sizeof bytes)) > 0)
