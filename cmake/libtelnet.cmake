@@ -1,11 +1,15 @@
 # libtelnet for a target Debian has no package of it for (MinGW): built here from its Debian
 # source package, which tools/install-windows-deps unpacks into third_party/. Nothing of it is
 # kept in this tree. QUILLO_LIBTELNET_SOURCE names another unpacked copy.
-file(GLOB libtelnet_found LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/third_party/libtelnet-*)
-list(SORT libtelnet_found)
-list(POP_BACK libtelnet_found libtelnet_newest)
-set(QUILLO_LIBTELNET_SOURCE "${libtelnet_newest}" CACHE PATH
-    "libtelnet's unpacked source (apt-get source libtelnet)")
+# Looked for again while none is found, so that a configure before the install step does not
+# leave an empty path in the cache.
+if(NOT EXISTS "${QUILLO_LIBTELNET_SOURCE}/libtelnet.c")
+  file(GLOB libtelnet_found LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/third_party/libtelnet-*)
+  list(SORT libtelnet_found)
+  list(POP_BACK libtelnet_found libtelnet_newest)
+  set(QUILLO_LIBTELNET_SOURCE "${libtelnet_newest}" CACHE PATH
+      "libtelnet's unpacked source (apt-get source libtelnet)" FORCE)
+endif()
 if(NOT EXISTS "${QUILLO_LIBTELNET_SOURCE}/libtelnet.c")
   message(FATAL_ERROR "No libtelnet source: run tools/install-windows-deps, or name an unpacked "
                       "one with -DQUILLO_LIBTELNET_SOURCE=DIR")

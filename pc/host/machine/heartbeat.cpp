@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <poll.h>
 
 namespace pc::host {
 
@@ -232,21 +231,19 @@ bool Machine::host_sleep(uint64_t deadline_us) {
     // What the program sent leaves first, so that the sleep need not wake to send it.
     for (auto& line : lines)
         if (line && line->tx_pending() > 0) line->send_pending();
-    poll_fds.clear();
+    waits.clear();
     for (auto& line : lines)
-        if (line) line->add_poll_fds(poll_fds);
+        if (line) line->add_waits(waits);
     int key_fd = console.key_fd() >= 0 && keys.size() < BIOS_KEY_BUFFER ? console.key_fd() : -1;
-    if (key_fd >= 0) poll_fds.push_back({key_fd, POLLIN, 0});
-    uint64_t wait = deadline_us - now;
-    timespec ts{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
+    if (key_fd >= 0) waits.push_back({key_fd, true, false});
     ++sleeps;
-    int ready = ppoll(poll_fds.data(), poll_fds.size(), &ts, nullptr);
+    int ready = os::wait_for(waits, deadline_us - now);
     clock.sync_after_sleep();
     update_bios_clock();
     advance_devices();
     last_host_poll_us = clock.host_us();
     if (ready <= 0) return false;
-    bool keys_ready = key_fd >= 0 && poll_fds.back().revents != 0;
+    bool keys_ready = key_fd >= 0 && waits.back().ready;
     bool input = false;
     for (auto& line : lines)
         if (line && line->service()) input = true;

@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include <poll.h>
 
 #include "pc/cpu.h"
 #include "pc/host/dos/dos_paths.h"
@@ -135,7 +134,7 @@ struct Machine {
     // The earliest machine time at which a clock value the program read since the machine
     // last slept would read differently; DOS time separately, by its tick and by the second.
     uint64_t watch_us = NEVER_US, watch_time_fine_us = NEVER_US, watch_time_second_us = NEVER_US;
-    std::vector<pollfd> poll_fds;  // kept from one sleep to the next
+    std::vector<os::Waitable> waits;  // kept from one sleep to the next
     uint64_t sleeps = 0;           // host sleeps, for the wake-up figures
     uint32_t shown_ticks = 0xFFFFFFFF;
     int64_t shown_day = 0;

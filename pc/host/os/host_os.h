@@ -78,4 +78,42 @@ struct ChildStreams {
 int run_child(const std::vector<std::string>& argv, const std::string& directory,
               const ChildStreams& streams, bool (*ending)());
 
+// The host's sleep: until one of `waits` is ready or timeout_us has passed. A waitable is a
+// descriptor on POSIX, waited on for input, for room to write, or both; on Windows a handle
+// that is signalled (an event a line set up, the console's input), whatever the flags say.
+// Sets each one's ready and returns how many are; 0 on time-out or an interrupted wait.
+struct Waitable {
+    int handle = -1;
+    bool input = true;
+    bool output = false;
+    bool ready = false;
+};
+int wait_for(std::vector<Waitable>& waits, uint64_t timeout_us);
+
+// The caller's connections and devices, made before the program starts. A handle is the
+// system's number of an open socket or device (a descriptor on POSIX), -1 for none. On
+// failure, `error` is the system's own words; host_unknown says the name was not found, and
+// not_a_device that what a path names opened but is no serial device.
+struct Opened {
+    int handle = -1;
+    bool host_unknown = false;
+    bool not_a_device = false;
+    std::string error;
+};
+// A TCP socket listening for one caller on host:port (a numeric port).
+Opened listen_tcp(const std::string& host, const std::string& port);
+// A TCP connection to host:port, given up after timeout_ms.
+Opened connect_tcp(const std::string& host, const std::string& port, int timeout_ms);
+// The first caller on a listening socket, which is closed then (nobody else may connect, and
+// the port is free again for the next run): -1 when nobody came.
+int accept_one_caller(int listener);
+// Whether the handle names something open in this process.
+bool handle_is_open(int handle);
+// A socket or descriptor the board handed down (DOOR32.SYS, fd:N), as this process can use it:
+// the same handle where the system lets an inherited socket be used as it is, else a copy
+// of this process's own (the handed one then stays open, unused); -1 when neither works.
+int adopt_handed_socket(int handle);
+// A serial device, opened without becoming the program's terminal.
+Opened open_serial_device(const std::string& path);
+
 }  // namespace pc::host::os

@@ -1,18 +1,11 @@
 #include "pc/host/settings/line_setup.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "pc/host/lines/os_lines.h"
+#include "pc/host/os/host_os.h"
 #include "pc/host/settings/setting_echo.h"
 
 namespace pc::host {
@@ -69,104 +62,35 @@ std::string shown(const std::string& host, const std::string& port) {
     return (v6 ? "[" + echoed(host) + "]" : echoed(host)) + ":" + echoed(port);
 }
 
-void set_no_delay(int fd) {
-    // A caller's key and its echo are single bytes: they leave at once.
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-addrinfo* resolve(const std::string& host, const std::string& port, bool passive, std::string& why) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
-    addrinfo* found = nullptr;
-    int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-    if (rc != 0) {
-        why = std::string("cannot find ") + echoed(host) + ": " + gai_strerror(rc);
-        return nullptr;
+// The line's handle, or false with why: the operating system's words after what failed.
+bool opened(const os::Opened& o, const std::string& host, const std::string& failed, int& handle,
+            std::string& why) {
+    if (o.handle >= 0) {
+        handle = o.handle;
+        return true;
     }
-    return found;
+    why = o.host_unknown ? "cannot find " + echoed(host) + ": " + o.error : failed + ": " + o.error;
+    return false;
 }
 
 bool listen_on(LineConfig& line, std::string& why) {
     std::string host = line.host.empty() ? LOOPBACK : line.host;
-    addrinfo* found = resolve(host, line.port, true, why);
-    if (!found) return false;
-    int error = 0;
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            error = errno;
-            continue;
-        }
-        // The next run may listen again while this one's connection lingers in TIME_WAIT.
-        int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 1) == 0) {
-            freeaddrinfo(found);
-            line.descriptor = fd;
-            return true;
-        }
-        error = errno;
-        close(fd);
-    }
-    freeaddrinfo(found);
-    why = "cannot listen on " + shown(host, line.port) + ": " + std::strerror(error);
-    return false;
+    return opened(os::listen_tcp(host, line.port), host,
+                  "cannot listen on " + shown(host, line.port), line.descriptor, why);
 }
 
 bool connect_to(LineConfig& line, std::string& why) {
-    addrinfo* found = resolve(line.host, line.port, false, why);
-    if (!found) return false;
-    int error = ETIMEDOUT;
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) {
-            error = errno;
-            continue;
-        }
-        int rc = connect(fd, a->ai_addr, a->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            int ready;
-            do {
-                ready = poll(&p, 1, CONNECT_TIMEOUT_MS);
-            } while (ready < 0 && errno == EINTR);
-            socklen_t size = sizeof error;
-            if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) rc = 0;
-            else if (ready == 0) error = ETIMEDOUT;
-        } else if (rc != 0) {
-            error = errno;
-        }
-        if (rc == 0) {
-            // Blocking again: the line reads and writes with MSG_DONTWAIT.
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            set_no_delay(fd);
-            freeaddrinfo(found);
-            line.descriptor = fd;
-            return true;
-        }
-        close(fd);
-    }
-    freeaddrinfo(found);
-    why = "cannot connect to " + shown(line.host, line.port) + ": " + std::strerror(error);
-    return false;
+    return opened(os::connect_tcp(line.host, line.port, CONNECT_TIMEOUT_MS), line.host,
+                  "cannot connect to " + shown(line.host, line.port), line.descriptor, why);
 }
 
 bool open_device(LineConfig& line, std::string& why) {
-    int fd = open(line.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = "cannot open " + echoed(line.device) + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!isatty(fd)) {
-        close(fd);
+    os::Opened o = os::open_serial_device(line.device);
+    if (o.not_a_device) {
         why = echoed(line.device) + " is not a terminal device";
         return false;
     }
-    line.descriptor = fd;
-    return true;
+    return opened(o, line.device, "cannot open " + echoed(line.device), line.descriptor, why);
 }
 
 }  // namespace
@@ -187,7 +111,7 @@ bool parse_line_setting(const std::string& value, LineConfig& out, std::string& 
             why = "fd: needs a descriptor number";
             return false;
         }
-        if (fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+        if (!os::handle_is_open(static_cast<int>(fd))) {
             why = "descriptor " + std::to_string(fd) + " is not open";
             return false;
         }
@@ -271,28 +195,23 @@ bool open_line_endpoint(LineConfig& line, std::string& why) {
 std::unique_ptr<HostLine> make_host_line(const LineConfig& c, const std::string& name, bool announce) {
     std::unique_ptr<HostLine> line;
     switch (c.kind) {
-    case LineKind::Stdio: line = std::make_unique<FdHostLine>(0, 1, true); break;
-    case LineKind::Descriptor:
-    case LineKind::TcpConnect:
-        line = std::make_unique<FdHostLine>(c.descriptor, c.descriptor, false);
+    case LineKind::Stdio: line = standard_streams_line(); break;
+    case LineKind::Descriptor: {
+        line = socket_line(os::adopt_handed_socket(c.descriptor));
         break;
+    }
+    case LineKind::TcpConnect: line = socket_line(c.descriptor); break;
     case LineKind::TcpListen: {
         if (announce) {
             std::string where = shown(c.host.empty() ? LOOPBACK : c.host, c.port);
             std::fprintf(stderr, "%s: waiting for a caller on %s\n", name.c_str(), where.c_str());
         }
-        int caller;
-        do {
-            caller = accept4(c.descriptor, nullptr, nullptr, SOCK_CLOEXEC);
-        } while (caller < 0 && errno == EINTR);
-        // One caller: nobody else may connect, and the port is free again for the next run.
-        close(c.descriptor);
+        int caller = os::accept_one_caller(c.descriptor);
         if (caller < 0) return nullptr;  // no caller: a port with nobody on it
-        set_no_delay(caller);
-        line = std::make_unique<FdHostLine>(caller, caller, false);
+        line = socket_line(caller);
         break;
     }
-    case LineKind::Serial: line = std::make_unique<SerialHostLine>(c.descriptor); break;
+    case LineKind::Serial: line = serial_line(c.descriptor); break;
     case LineKind::Memory: line = std::make_unique<MemoryHostLine>(); break;
     default: return nullptr;
     }

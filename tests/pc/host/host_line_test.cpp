@@ -9,6 +9,7 @@
 
 #include "machine_fixture.h"
 #include "pc/host/lines/host_line.h"
+#include "pc/host/posix_lines/fd_host_line.h"
 #include "pc/host/settings/line_setup.h"
 #include "pc/uart16550_regs.h"
 

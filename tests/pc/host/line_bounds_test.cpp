@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/host/lines/host_line.h"
+#include "pc/host/posix_lines/fd_host_line.h"
 #include "pc/host/lines/telnet_filter.h"
 
 namespace {

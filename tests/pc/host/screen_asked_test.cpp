@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "pc/host/lines/host_line.h"
+#include "pc/host/posix_lines/fd_host_line.h"
 #include "tests/support/terminal_model.h"
 
 namespace {
