@@ -28,12 +28,19 @@ long peak_rss_kib(pid_t pid) {
 }
 
 // Well above the 3 MiB a visit takes, far below what a buffer growing with the caller's bytes
-// reaches in a second. A sanitizer's run time keeps much more of its own.
+// reaches in a second. A sanitizer's run time, and an emulator running the door for another
+// processor (whose memory is what the process shows), keep much more of their own.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long PEAK_RSS_LIMIT_KIB = 64 * 1024;
 #else
 constexpr long PEAK_RSS_LIMIT_KIB = 6 * 1024;
 #endif
+constexpr long EMULATED_PEAK_RSS_LIMIT_KIB = 64 * 1024;
+
+long peak_rss_limit_kib() {
+    return test_support::build_emulator().empty() ? PEAK_RSS_LIMIT_KIB
+                                                  : EMULATED_PEAK_RSS_LIMIT_KIB;
+}
 
 struct DeafCase {
     const char* name;
@@ -154,7 +161,7 @@ TEST_P(DeafCaller, EndsAtTheTimeLimitWithItsMemorySmall) {
     EXPECT_GE(took, std::chrono::seconds(60));
     EXPECT_LT(took, milliseconds(64500));
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, PEAK_RSS_LIMIT_KIB) << "KiB at the peak";
+    EXPECT_LT(peak, peak_rss_limit_kib()) << "KiB at the peak";
     // The door's output filled the line and held it, and the door then read the typist no
     // more: his own socket held him back.
     if (c.types) {
