@@ -42,7 +42,7 @@ bool is_terminal(int handle) { return handle >= 0 && isatty(handle) != 0; }
 void sleep_precisely() { prctl(PR_SET_TIMERSLACK, 1000UL); }
 
 void survive_lost_readers() {
-    struct sigaction old{};
+    struct sigaction old {};
     sigaction(SIGPIPE, nullptr, &old);
     if (old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
 }
@@ -59,7 +59,8 @@ void close_handle(int handle) { close(handle); }
 std::vector<int> open_handles_above_standard() {
     std::vector<int> handles;
     DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return handles;  // nothing to go by: better to keep a handle than close a stranger's
+    if (dir == nullptr)
+        return handles;  // nothing to go by: better to keep a handle than close a stranger's
     const int own = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
         char* end = nullptr;

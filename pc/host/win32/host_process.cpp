@@ -1,6 +1,8 @@
 // The running program on Windows: its number, standard error, the console, its working
 // directory and the handles it was started with.
+// Winsock before the rest of Windows, as its header asks.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -39,7 +41,8 @@ void write_standard_error(const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         DWORD wrote = 0;
-        const DWORD chunk = static_cast<DWORD>(text.size() - done > 65536 ? 65536 : text.size() - done);
+        const DWORD chunk =
+            static_cast<DWORD>(text.size() - done > 65536 ? 65536 : text.size() - done);
         if (!WriteFile(err, text.data() + done, chunk, &wrote, nullptr) || wrote == 0) break;
         done += wrote;
     }
@@ -50,7 +53,8 @@ void write_standard_error(const std::string& text) {
 bool is_terminal(int handle) {
     if (handle != 0 && handle != 1) return false;
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(handle == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE), &mode) != 0;
+    return GetConsoleMode(GetStdHandle(handle == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE),
+                          &mode) != 0;
 }
 
 // The host's sleep waits on handles with a deadline of its own; nothing to ask for.
