@@ -4,15 +4,12 @@
 // QUILLO_COMn=fd:N,telnet gives.
 #include "pc/com_binding.h"
 
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "pc/host/settings/line_setup.h"
 #include "pc/host/machine/machine_core.h"
+#include "pc/host/os/host_os.h"
+#include "pc/host/settings/line_setup.h"
 
 namespace pc {
 
@@ -96,7 +93,7 @@ void release_unused_handles() {
     for (int fd : handles) {
         bool used = false;
         for (const host::LineConfig& line : m.config.com) used = used || port_setting_uses(line, fd);
-        if (!used) close(fd);
+        if (!used) host::os::close_handle(fd);
     }
     handles.clear();
 }
@@ -105,20 +102,6 @@ void release_unused_handles() {
 
 namespace pc::host {
 
-void note_inherited_handles() {
-    std::vector<int>& handles = inherited_handles();
-    handles.clear();
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return;  // nothing to go by: better to keep a handle than close a stranger's
-    const int own = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd <= 2 || fd == own) continue;
-        // A tool running the program may list handles of its own that the program cannot use.
-        if (fcntl(static_cast<int>(fd), F_GETFD) >= 0) handles.push_back(static_cast<int>(fd));
-    }
-    closedir(dir);
-}
+void note_inherited_handles() { inherited_handles() = os::open_handles_above_standard(); }
 
 }  // namespace pc::host

@@ -3,13 +3,11 @@
 // machine is switched off.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "pc/host/machine/machine.h"
+#include "pc/host/os/host_os.h"
 #include "pc/program.h"
-
-extern char** environ;
 
 namespace {
 void switch_off() { pc::host::power_off(); }
@@ -19,10 +17,9 @@ int main(int argc, char** argv) {
     pc::host::note_inherited_handles();
     pc::host::Config config;
     std::string error;
-    if (!pc::host::parse_config(environ, config, error)) {
-        const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
-        name = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "quillo");
-        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    if (!pc::host::parse_config(pc::host::os::environment(), config, error)) {
+        const std::string name = pc::host::os::program_name(argc > 0 ? argv[0] : nullptr);
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     pc::host::power_on(config);

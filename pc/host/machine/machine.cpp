@@ -3,9 +3,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/prctl.h>
-#include <unistd.h>
 
+#include "pc/host/os/host_os.h"
 #include "pc/host/util/host_signals.h"
 
 namespace pc::host {
@@ -27,23 +26,17 @@ thread_local EndOfProgram end_of_program;
 // to standard error so the test can match it.
 void dump_console_in_forked_child() {
     Machine& m = machine();
-    if (m.config.host_process || m.owner_pid == 0 || m.owner_pid == getpid()) return;
-    const std::string& text = m.console_capture;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(2, text.data() + done, text.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    if (m.config.host_process || m.owner_pid == 0 || m.owner_pid == os::process_id()) return;
+    os::write_standard_error(m.console_capture);
 }
 
 // A line whose host side is a terminal (the caller on a pty or a serial device), where the
 // terminal's keys could raise signals.
 bool any_terminal_line(const Config& config) {
     for (const LineConfig& line : config.com) {
-        if (line.kind == LineKind::Stdio && (isatty(0) || isatty(1))) return true;
+        if (line.kind == LineKind::Stdio && (os::is_terminal(0) || os::is_terminal(1))) return true;
         if ((line.kind == LineKind::Descriptor || line.kind == LineKind::Serial) &&
-            line.descriptor >= 0 && isatty(line.descriptor))
+            os::is_terminal(line.descriptor))
             return true;
     }
     return false;
@@ -61,9 +54,8 @@ void start_clock(Machine& m, const Config& config) {
         m.clock.start_virtual(t);
     } else {
         m.clock.start_real();
-        // Sleeps end when they should: a delay's end or a FIFO time-out is a deadline, and
-        // the kernel's default slack of 50 us is a good part of a key's way back.
-        prctl(PR_SET_TIMERSLACK, 1000UL);
+        // Sleeps end when they should: a delay's end or a FIFO time-out is a deadline.
+        os::sleep_precisely();
     }
 }
 
@@ -112,9 +104,7 @@ void take_over_signals(const Config& config) {
         install_signal_handlers();
     } else {
         // Writing to a pipe whose reader has gone must not kill a test process.
-        struct sigaction old{};
-        sigaction(SIGPIPE, nullptr, &old);
-        if (old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+        os::survive_lost_readers();
     }
     if (!dump_hook_registered) {
         dump_hook_registered = true;
@@ -139,7 +129,7 @@ void power_on(const Config& config) {
     Machine& m = machine();
     if (m.powered) power_off();
     m.config = config;
-    m.owner_pid = getpid();
+    m.owner_pid = os::process_id();
     exiting = false;
     (void)&end_of_program;   // constructed now, so that it is destroyed when exit() begins
 
@@ -160,7 +150,7 @@ void power_off() {
     Machine& m = machine();
     if (!m.powered) return;
     m.powered = false;
-    bool owner = m.owner_pid == getpid();
+    bool owner = m.owner_pid == os::process_id();
     for (int i = 0; i < 4; ++i) {
         if (!m.lines[i]) continue;
         if (owner) {
@@ -188,7 +178,7 @@ void Machine::take_signals() {
         std::exit(128 + SIGTERM);
     }
     if (!signal_arrived()) return;
-    if (termination_requested() && !exiting && owner_pid == getpid()) {
+    if (termination_requested() && !exiting && owner_pid == os::process_id()) {
         exiting = true;
         std::exit(128 + SIGTERM);
     }
@@ -203,7 +193,7 @@ void Machine::take_signals() {
         }
         // A wait that sleeps until something changes has just seen a change.
         busy_calls = 0;
-        if (!caller_watched && !exiting && owner_pid == getpid()) {
+        if (!caller_watched && !exiting && owner_pid == os::process_id()) {
             exiting = true;
             std::exit(0);
         }

@@ -47,6 +47,31 @@ int write_through(int host_file);
 // The host's name of the device that swallows what is written and reads as empty.
 const char* null_device();
 
+// The running program itself. process_id: this process's number, told apart from a forked
+// child's. write_standard_error: all of `text` to the program's standard error, unbuffered.
+// is_terminal: whether a handle (0 and 1 the standard input and output) is a terminal.
+int process_id();
+void write_standard_error(const std::string& text);
+bool is_terminal(int handle);
+// The program's environment, as "NAME=value" strings ending with a null pointer.
+char** environment();
+// The program's own name from its argv[0], without the directories: "quillo" when none.
+std::string program_name(const char* argv0);
+// Asks the system to end the host's sleeps as close to their deadline as it can.
+void sleep_precisely();
+// Writing to a pipe or socket whose reader has gone is an error to the writer, never the
+// program's end (unless whoever started the program chose otherwise).
+void survive_lost_readers();
+// The host's working directory ("" when it cannot be told), and whether a path names a
+// program this process may run.
+std::string current_directory();
+bool is_executable(const std::string& path);
+// Closes an open socket or device of this process.
+void close_handle(int handle);
+// The handles open in this process above the standard three, as a board may have handed
+// them down; empty when the system cannot list them.
+std::vector<int> open_handles_above_standard();
+
 // The board's two ways of ending a visit from outside: telling the door to end (SIGTERM) and
 // the caller's hang-up (SIGHUP). `note` is called when one comes, at any moment (from a
 // signal handler or another thread): it may only set flags.

@@ -5,14 +5,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "pc/host/clock/civil_time.h"
-#include "pc/host/settings/line_setup.h"
 #include "pc/host/machine/machine.h"
+#include "pc/host/os/host_os.h"
+#include "pc/host/settings/line_setup.h"
 #include "pc/host/settings/setting_echo.h"
 
 namespace pc::host {
@@ -27,16 +25,11 @@ std::string lower(std::string s) {
 std::string normalise_directory(const std::string& path) {
     std::string p = path;
     if (p.empty() || p[0] != '/') {
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd)) p = std::string(cwd) + "/" + p;
+        std::string cwd = os::current_directory();
+        if (!cwd.empty()) p = cwd + "/" + p;
     }
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
-}
-
-bool is_directory(const std::string& p) {
-    struct stat st{};
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 class Parser {
@@ -125,7 +118,7 @@ bool parse_config(char** environment, Config& config, std::string& error) {
                 continue;
             }
             std::string dir = normalise_directory(v);
-            if (!is_directory(dir)) return p.fail(name, value, "no such directory");
+            if (!os::is_directory(dir)) return p.fail(name, value, "no such directory");
             c.drive_root[key[6] - 'A'] = dir;
         } else if (key == "CONSOLE") {
             std::string v = lower(value);
@@ -150,7 +143,7 @@ bool parse_config(char** environment, Config& config, std::string& error) {
             else if (v == "os2-3.0") c.multitasker = Multitasker::Os2Box30;
             else return p.fail(name, value, "expected windows, none, desqview, os2-2.0 or os2-3.0");
         } else if (key == "SHELL") {
-            if (value.empty() || access(value.c_str(), X_OK) != 0)
+            if (value.empty() || !os::is_executable(value))
                 return p.fail(name, value, "not an executable program");
             c.command_interpreter = value;
         } else {
@@ -177,8 +170,8 @@ bool parse_config(char** environment, Config& config, std::string& error) {
     // The current drive and directory: where the host's working directory lies.
     int best = -1;
     std::size_t best_length = 0;
-    char cwd_buffer[PATH_MAX];
-    std::string cwd = getcwd(cwd_buffer, sizeof cwd_buffer) ? cwd_buffer : "/";
+    std::string cwd = os::current_directory();
+    if (cwd.empty()) cwd = "/";
     for (int d = 0; d < 26; ++d) {
         const std::string& root = c.drive_root[d];
         if (root.empty()) continue;
@@ -216,7 +209,7 @@ bool parse_config(char** environment, Config& config, std::string& error) {
         for (int j = 0; j < i; ++j)
             if (c.com[j].kind == LineKind::TcpListen || c.com[j].kind == LineKind::TcpConnect ||
                 c.com[j].kind == LineKind::Serial)
-                close(c.com[j].descriptor);
+                os::close_handle(c.com[j].descriptor);
         return false;
     }
     config = c;

@@ -2,6 +2,7 @@
 // cases pass on Linux and, built for Windows, under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -115,6 +116,63 @@ TEST(OsMemory, PagesComeAsZerosAndReadAsZerosAgainAfterAClear) {
     image.set_byte(0x12345, 0x77);
     image.clear();
     EXPECT_EQ(image.byte(0x12345), 0);
+}
+
+// The program's name in its start-up errors, whatever way the board wrote its path.
+TEST(OsProcess, TheProgramsNameWithoutItsDirectories) {
+    struct Case {
+        const char* argv0;
+        const char* name;
+    };
+    const Case cases[] = {
+        {nullptr, "quillo"},
+        {"", ""},
+        {"quillo", "quillo"},
+        {"/opt/bbs/doors/quillo", "quillo"},
+        {"./quillo", "quillo"},
+#ifdef _WIN32
+        {"C:\\BBS\\DOORS\\QUILLO.EXE", "QUILLO"},
+        {"C:/bbs/quillo.exe", "quillo"},
+        {"doors\\quillo", "quillo"},
+        {".exe", ".exe"},
+#endif
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(os::program_name(c.argv0), c.name) << (c.argv0 ? c.argv0 : "(none)");
+}
+
+TEST_F(OsFiles, TheWorkingDirectoryAndWhatMayRun) {
+    EXPECT_EQ(fs::canonical(path_of(os::current_directory())), fs::canonical(fs::current_path()));
+    make_file("tool.exe");
+    fs::create_directory(path_of(path("folder")));
+#ifndef _WIN32
+    // On POSIX a program must be marked as one.
+    EXPECT_FALSE(os::is_executable(path("tool.exe")));
+    fs::permissions(path_of(path("tool.exe")), fs::perms::owner_exec, fs::perm_options::add);
+#endif
+    EXPECT_TRUE(os::is_executable(path("tool.exe")));
+    EXPECT_FALSE(os::is_executable(path("no-such-tool.exe")));
+#ifdef _WIN32
+    EXPECT_FALSE(os::is_executable(path("folder")));
+#endif
+}
+
+// What the board handed down is found, and once closed it is gone.
+TEST_F(OsFiles, HandlesOpenAboveTheStandardThree) {
+    for (int handle : os::open_handles_above_standard()) EXPECT_GT(handle, 2);
+    os::Opened listening = os::listen_tcp("127.0.0.1", "0");
+    ASSERT_GE(listening.handle, 0) << listening.error;
+    const std::vector<int> handles = os::open_handles_above_standard();
+#ifdef _WIN32
+    EXPECT_TRUE(handles.empty());  // Windows cannot list them: every one is kept
+#else
+    EXPECT_NE(std::find(handles.begin(), handles.end(), listening.handle), handles.end());
+#endif
+    EXPECT_TRUE(os::handle_is_open(listening.handle));
+    os::close_handle(listening.handle);
+#ifndef _WIN32
+    EXPECT_FALSE(os::handle_is_open(listening.handle));
+#endif
 }
 
 TEST_F(OsFiles, KindsOfPathsAndTheNamesInADirectory) {
