@@ -123,6 +123,12 @@ public:
     static constexpr std::size_t RX_LIMIT = 65536;
 
 protected:
+    // Whether the caller is read at all: telnet answers to his own bytes wait in tx_ beside the
+    // program's output, so a caller who reads nothing is not read either once that reaches
+    // its bound, and TCP's flow control holds him back until it drains.
+    bool reading_caller() const {
+        return carrier_ && rx_.size() < RX_LIMIT && tx_.size() < TX_LIMIT;
+    }
     virtual void on_dtr_dropped() {}
     virtual void on_modem_outputs() {}
     // Bytes from the host, through the translation into rx_ (answers to the caller into tx_).

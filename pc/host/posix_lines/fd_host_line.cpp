@@ -38,15 +38,8 @@ FdHostLine::FdHostLine(int in_fd, int out_fd, bool standard_streams, bool keep_t
 
 FdHostLine::~FdHostLine() { FdHostLine::close(); }
 
-bool FdHostLine::reading() const {
-    // Telnet answers to the caller's own bytes wait in tx_ beside the program's output: a
-    // caller who reads nothing is not read either once that reaches the limit, and TCP's flow
-    // control holds him back until it drains.
-    return carrier_ && rx_.size() < RX_LIMIT && tx_.size() < TX_LIMIT;
-}
-
 bool FdHostLine::read_some(std::size_t& budget) {
-    if (!reading() || budget == 0) return false;
+    if (!reading_caller() || budget == 0) return false;
     uint8_t buffer[4096];
     std::size_t want = std::min({RX_LIMIT - rx_.size(), sizeof buffer, budget});
     ssize_t n;
@@ -117,7 +110,7 @@ void FdHostLine::send_pending() {
 
 void FdHostLine::add_waits(std::vector<os::Waitable>& waits) const {
     if (gone() || !carrier_) return;
-    const bool in = reading();
+    const bool in = reading_caller();
     const bool out = !tx_.empty() && may_send();
     if (in_fd_ == out_fd_) {
         if (in || out) waits.push_back({in_fd_, in, out});

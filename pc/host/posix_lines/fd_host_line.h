@@ -35,7 +35,6 @@ protected:
     bool gone() const { return gone_ || closed_; }
 
 private:
-    bool reading() const;
     bool read_some(std::size_t& budget);
     void write_some();
 

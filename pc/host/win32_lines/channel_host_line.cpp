@@ -32,9 +32,9 @@ public:
         }
         bool changed = false;
         // However fast the caller sends, the program gets its turn after a receive buffer's
-        // worth; a caller who reads nothing is not read either while that much waits for him.
+        // worth.
         std::size_t budget = RX_LIMIT;
-        while (carrier_ && budget > 0 && rx_.size() < RX_LIMIT && tx_.size() < TX_LIMIT) {
+        while (budget > 0 && reading_caller()) {
             uint8_t bytes[4096];
             const std::size_t want = std::min({sizeof bytes, RX_LIMIT - rx_.size(), budget});
             const long n = channel_->read(bytes, want);
